@@ -1,0 +1,132 @@
+// vt27-tool: the command-line front end over the same library as the
+// application, for scripts, tests and support.
+
+#include "cli/CliCommand.h"
+#include "shell/ProgramFolder.h"
+#include "shell/UiText.h"
+#include "shell/Language.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vt27::cli {
+
+bool CliArgs::takeFlag(const QString &name)
+{
+    const qsizetype i = m_args.indexOf(name);
+    if (i < 0)
+        return false;
+    m_args.removeAt(i);
+    return true;
+}
+
+std::optional<QString> CliArgs::takeOption(const QString &name)
+{
+    std::optional<QString> value;
+    for (qsizetype i = 0; i < m_args.size();) {
+        if (m_args[i] == name) {
+            if (i + 1 >= m_args.size())
+                throw UsageError(QStringLiteral("%1 needs a value").arg(name).toStdString());
+            value = m_args[i + 1];
+            m_args.remove(i, 2);
+        } else if (m_args[i].startsWith(name + u'=')) {
+            value = m_args[i].mid(name.size() + 1);
+            m_args.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    return value;
+}
+
+QStringList CliArgs::takeAll(const QString &name)
+{
+    QStringList values;
+    while (auto v = takeOption(name))
+        values << *v;
+    return values;
+}
+
+QStringList CliArgs::positional()
+{
+    for (const QString &a : m_args) {
+        if (a.startsWith(QStringLiteral("--")) && a.size() > 2)
+            throw UsageError(QStringLiteral("unknown option %1").arg(a).toStdString());
+    }
+    return m_args;
+}
+
+std::map<QString, CommandInfo> &Commands()
+{
+    static std::map<QString, CommandInfo> commands;
+    return commands;
+}
+
+Registration::Registration(const char *name, const char *usage, CommandFn fn)
+{
+    Commands()[QString::fromUtf8(name)] = CommandInfo{QString::fromUtf8(usage), std::move(fn)};
+}
+
+void PrintOut(const QString &text)
+{
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+    std::fflush(stdout);
+}
+
+void PrintErr(const QString &text)
+{
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+    std::fflush(stderr);
+}
+
+static void printUsage()
+{
+    QString text = QStringLiteral("usage: vt27-tool COMMAND [--home DIR] [--lang en|ja] ...\n\ncommands:\n");
+    for (const auto &[name, info] : Commands())
+        text += QStringLiteral("  %1\n").arg(info.usage);
+    PrintErr(text);
+}
+
+}  // namespace vt27::cli
+
+int main(int argc, char **argv)
+{
+    using namespace vt27::cli;
+    // Drawing and fonts need a GUI application object; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        printUsage();
+        return args.isEmpty() ? kExitUsage : kExitOk;
+    }
+    const QString name = args.takeFirst();
+    const auto it = Commands().find(name);
+    if (it == Commands().end()) {
+        PrintErr(QStringLiteral("vt27-tool: unknown command %1\n").arg(name));
+        printUsage();
+        return kExitUsage;
+    }
+    try {
+        CliArgs cliArgs(args);
+        if (auto home = cliArgs.takeOption(QStringLiteral("--home")))
+            vt27::SetProgramFolder(*home);
+        const auto lang = cliArgs.takeOption(QStringLiteral("--lang"));
+        if (lang && *lang != QLatin1String("en") && *lang != QLatin1String("ja"))
+            throw UsageError("--lang takes en or ja");
+        vt27::SetLanguageOffset(lang ? (*lang == QLatin1String("ja") ? vt27::kJapaneseOffset : vt27::kEnglishOffset)
+                                     : vt27::DetectLanguageOffset(false));
+        return it->second.run(cliArgs);
+    } catch (const UsageError &e) {
+        PrintErr(QStringLiteral("vt27-tool %1: %2\nusage: vt27-tool %3\n")
+                     .arg(name, QString::fromStdString(e.what()), it->second.usage));
+        return kExitUsage;
+    } catch (const std::exception &e) {
+        PrintErr(QStringLiteral("vt27-tool %1: %2\n").arg(name, QString::fromStdString(e.what())));
+        return kExitError;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The in-memory settings of the program, read from VT27.INI in the program's
+// folder at start-up and written back after changes and at shutdown.
+
+#include "shell/AppTables.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace vt27 {
+
+struct Settings {
+    // [Communication]
+    std::int16_t PortNumber = 1;
+    QString PortName;             // a device path; wins over PortNumber when set
+    // [Folder]
+    QString DataFolder;
+    QString ConvertedFolder;
+    QString CsvExtension = QStringLiteral("CSV");
+    QString LogoFile;
+    bool UseBuiltInLogo = true;
+    QString FilePrefix;
+    QString LogFolder;
+    // [Auto Measurement]
+    std::int16_t AutoMode = 0;
+    QString StartTime;            // times of day as text ("hh:nn:ss" when the dialog wrote them)
+    QString EndTime;
+    QString IntervalTime;
+    // [Color]
+    CurveColourTable CurveColors{};
+    // [Parameter]
+    std::int16_t AutoCsv = 1;
+    std::int16_t UseSensorUnit = 1;
+    std::int16_t ManualRange = 0;
+    QString VoltageRangeText = QStringLiteral("1000");
+    QString CurrentRangeText = QStringLiteral("30");
+    std::int16_t CommandLog = 0;
+};
+
+// The settings file's path: the program folder followed by VT27.INI.
+QString SettingsFilePath(const QString &programFolder);
+
+// Reads every setting (defaults for missing keys), replaces folders that do
+// not exist by the program folder, then writes the file back.
+void LoadSettings(Settings &settings, const QString &programFolder);
+
+// Writes the persisted keys in their order; Logo, CMD Log and Log never.
+void SaveSettings(const Settings &settings, const QString &programFolder);
+
+}  // namespace vt27
