@@ -91,6 +91,8 @@ void ScriptedPort::write(const QByteArray &bytes)
     check("Output");
     m_output += bytes;
     m_maxQueued = std::max(m_maxQueued, static_cast<int>(m_output.size()));
+    // The line takes the characters at once.
+    drainOutput();
 }
 
 void ScriptedPort::clear()
