@@ -184,9 +184,9 @@ TEST_F(DeviceLinkTest, SendAndWaitPauseEndsAtMidnight)
     clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(23, 59, 59, 750)));
     const qint64 start = clock.monotonicMs();
     link.SendAndWait(QStringLiteral("V"));
-    // 100 ms after the command, then the pause until midnight (150 ms).
-    const qint64 beforeReceive = 100 + 150;
-    EXPECT_LT(clock.monotonicMs() - start, beforeReceive + kSendAndWaitPauseMs);
+    // The command and its 100 ms pause end shortly before midnight; a full
+    // 0.5 s pause would make the exchange last at least 600 ms.
+    EXPECT_LT(clock.monotonicMs() - start, kCommandPauseMs + kSendAndWaitPauseMs - 100);
     EXPECT_EQ(link.ReplyFields()[0], QStringLiteral("V"));
 }
 
