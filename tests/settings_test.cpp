@@ -261,6 +261,7 @@ TEST_F(SettingsFile, AWindowsFileKeepsEverythingElseAndIsUpdatedInPlace)
         "[communication]\r\n"
         "port number=3\r\n"
         "Baud=38400\r\n"
+        "  a line without equals sign\r\n"
         "\r\n"
         "[Folder]\r\n"
         "DATA=" + toShiftJis(japaneseFolder) + "\r\n"
@@ -269,6 +270,8 @@ TEST_F(SettingsFile, AWindowsFileKeepsEverythingElseAndIsUpdatedInPlace)
         "[Customer]\r\n"
         "Owner=" + toShiftJis(QStringLiteral("山田")) + "\r\n"
         "Notes=keep me\r\n"
+        "=orphan value\r\n"
+        "[broken header\r\n"
         "[Parameter]\r\n"
         "su=0\r\n"
         "CMD Log=1\r\n"
@@ -285,9 +288,9 @@ TEST_F(SettingsFile, AWindowsFileKeepsEverythingElseAndIsUpdatedInPlace)
     // Everything that was there is still there, in its order; Shift_JIS
     // text is now UTF-8.
     const QStringList kept = {
-        "; VT-27 settings", "[communication]", "Port Number=3", "Baud=38400", "[Folder]",
+        "; VT-27 settings", "[communication]", "Port Number=3", "Baud=38400", "  a line without equals sign", "[Folder]",
         "Data=" + japaneseFolder, "; site logo", "Logo=C:\\VT27\\logo.gif", "[Customer]", "Owner=山田",
-        "Notes=keep me", "[Parameter]", "SU=0", "CMD Log=1", "; end of file",
+        "Notes=keep me", "=orphan value", "[broken header", "[Parameter]", "SU=0", "CMD Log=1", "; end of file",
     };
     qsizetype pos = 0;
     for (const QString &line : kept) {

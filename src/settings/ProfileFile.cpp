@@ -19,6 +19,10 @@ namespace vt27 {
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
+// The parser drops lines that are neither a section, a key nor a comment.
+// Such lines are carried through it as comments behind this mark, which is
+// taken off again when the file is written.
+const QByteArray kKeptLineMark(";\x1F");
 
 bool isCommentLine(const QByteArray &trimmed) { return trimmed.startsWith(';') || trimmed.startsWith('#'); }
 
@@ -28,7 +32,15 @@ bool isEntryLine(const QByteArray &line)
     const QByteArray t = line.trimmed();
     if (t.isEmpty() || isCommentLine(t))
         return false;
-    return t.startsWith('[') || t.contains('=');
+    if (t.startsWith('['))
+        return t.contains(']');
+    return t.contains('=') && !t.startsWith('=');
+}
+
+bool isOtherLine(const QByteArray &line)
+{
+    const QByteArray t = line.trimmed();
+    return !t.isEmpty() && !isCommentLine(t) && !isEntryLine(t);
 }
 
 QByteArray sanitizeValue(const QString &value)
@@ -94,7 +106,12 @@ void ProfileFile::loadBytes(const QByteArray &input)
         tail.removeLast();
     d->trailing = tail.join('\n');
 
-    const QByteArray body = lines.mid(0, lastEntry + 1).join('\n');
+    QList<QByteArray> head = lines.mid(0, lastEntry + 1);
+    for (QByteArray &line : head) {
+        if (isOtherLine(line))
+            line.prepend(kKeptLineMark);
+    }
+    const QByteArray body = head.join('\n');
     d->ini.LoadData(body.constData(), static_cast<size_t>(body.size()));
 }
 
@@ -172,7 +189,10 @@ QByteArray ProfileFile::toBytes() const
 {
     std::string out;
     d->ini.Save(out, false);
-    QByteArray bytes = QByteArray::fromStdString(out);
+    QByteArray bytes;
+    for (const QByteArray &line : QByteArray::fromStdString(out).split('\n'))
+        bytes += (line.startsWith(kKeptLineMark) ? line.mid(kKeptLineMark.size()) : line) + '\n';
+    bytes.chop(1);
     if (!d->trailing.isEmpty()) {
         if (!bytes.isEmpty() && !bytes.endsWith('\n'))
             bytes += '\n';
