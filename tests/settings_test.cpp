@@ -383,3 +383,13 @@ TEST_F(SettingsFile, ToolPrintsTheLoadedSettingsAsJson)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 1);
 }
+
+TEST_F(SettingsFile, UnixLineEndsBecomeCrlfAndAByteOrderMarkStays)
+{
+    writeIni("\xEF\xBB\xBF[Parameter]\nVRange=600\n[Extra]\nx=1\n");
+    EXPECT_EQ(load().VoltageRangeText, QStringLiteral("600"));
+    const QByteArray bytes = ini();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF[Parameter]\r\nVRange=600\r\n"));
+    EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+    EXPECT_EQ(stored("Extra", "x"), QStringLiteral("1"));
+}
