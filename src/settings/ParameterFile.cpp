@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <variant>
 #include <vector>

@@ -7,7 +7,7 @@ namespace vt27 {
 bool IsValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
+    [[maybe_unused]] const QString text = decoder.decode(bytes);   // the conversion runs the check
     return !decoder.hasError();
 }
 
