@@ -157,4 +157,33 @@ TEST(DeviceOverPseudoTerminal, ToolPrintsTheVersions)
               QStringLiteral("Main Unit FW Ver.\t2.05\nSensor Unit FW Ver.\t1.02\n"));
 }
 
+TEST(DeviceTool, UsageAndPortErrors)
+{
+    TempDir home;
+    struct Case {
+        QStringList args;
+        int status;
+        const char *stderrHas;
+    };
+    const QList<Case> cases = {
+        {{"device"}, 2, "connect"},
+        {{"device", "--port", home.file("none"), "fly"}, 2, "unknown device operation fly"},
+        {{"device", "connect"}, 2, "--port"},
+        {{"device", "--port", home.file("none"), "connect", "extra", "--bogus"}, 2, "--bogus"},
+        {{"device", "--port", home.file("none"), "connect", "now"}, 2, "connect takes no arguments"},
+        {{"device", "--port", home.file("none"), "connect"}, 1, "COM port access error"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        QProcess tool;
+        tool.setProgram(QFileInfo(SimProcess::program()).absolutePath() + QStringLiteral("/vt27-tool"));
+        tool.setArguments(c.args + QStringList{QStringLiteral("--home"), home.path()});
+        tool.start();
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), c.status);
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(err.contains(QLatin1String(c.stderrHas))) << err.toStdString();
+    }
+}
+
 }  // namespace

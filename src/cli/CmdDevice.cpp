@@ -119,7 +119,8 @@ QString LabelText(const QString &label)
 
 int RunConnect(DeviceSession &session, CliArgs &args)
 {
-    args.positional();
+    if (!args.positional().isEmpty())
+        throw UsageError("connect takes no arguments");
     session.link.SetState(DeviceState::Communicating);
     const bool ok = Connect(session.link, session.view);
     session.link.SetState(DeviceState::Stopping);
