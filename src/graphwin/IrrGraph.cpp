@@ -38,6 +38,20 @@ double IrrPointSet::maxValue(int kind) const
     }
 }
 
+IrrIndexEntry IrrEntryFrom(const DataIndexEntry &entry, bool selected)
+{
+    IrrIndexEntry e;
+    e.FileName = entry.FileName;
+    e.Selected = selected;
+    e.TimeText = entry.Time;
+    e.IrradianceText = entry.Er;
+    e.VocText = entry.Voc;
+    e.IscText = entry.Isc;
+    e.PmaxText = entry.Pm;
+    e.FFText = entry.FF;
+    return e;
+}
+
 IrrPointSet CollectIrrPoints(const std::vector<IrrIndexEntry> &entries, bool includeLow, double threshold)
 {
     IrrPointSet set;
