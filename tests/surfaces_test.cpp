@@ -79,8 +79,18 @@ TEST(Surfaces, TextMeasuresAlikeOnImagePdfAndRecording)
     EXPECT_NEAR(image.textWidth(text), w, w * 0.01);
     EXPECT_NEAR(pdf.textWidth(text), w, w * 0.01);
     // The cell of 12 screen pixels is 180 twips high on every surface (9 point).
-    EXPECT_NEAR(real.textHeight("ABC"), 180 * 1.16, 30);
+    EXPECT_NEAR(real.textHeight("ABC"), 180, 3);
     EXPECT_NEAR(pdf.textHeight("ABC"), real.textHeight("ABC"), 2);
+}
+
+TEST(Surfaces, JapaneseFaceStaysReadable)
+{
+    // A face with a tall cell is not shrunk below 85 % of the cell.
+    RecordingSurface real(TextMetrics::Real);
+    real.selectFont(QString::fromUtf8("ＭＳ Ｐゴシック"), 12, 0);
+    EXPECT_GE(real.textHeight("ABC"), 180 - 3);
+    EXPECT_LE(real.textHeight("ABC"), 180 / 0.85 * 1.5);
+    EXPECT_GT(real.textWidth(QString::fromUtf8("電力")), 2 * 0.8 * 153);
 }
 
 TEST(ImageSurface, FifteenTwipsAPixelAndPenWidth)

@@ -1,24 +1,13 @@
 #include "graphwin/PainterSurface.h"
 
+#include "graphwin/TwipsFont.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPen>
 #include <algorithm>
 
 namespace vt27 {
-
-namespace {
-// The font is realised as a pixel size in twips: 12 screen pixels are 180
-// twips on every surface, so printed text has the screen's physical size.
-QFont MakeTwipsFont(const QString &face, int cellHeight)
-{
-    QFont font(face);
-    font.setPixelSize(std::max(1, static_cast<int>(cellHeight * kTwipsPerScreenPixel)));
-    font.setWeight(QFont::Normal);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-}  // namespace
 
 PainterSurface::PainterSurface(QPaintDevice *device, double widthTwips, double heightTwips, double twipsPerPixel,
                                double unitsPerTwip)
