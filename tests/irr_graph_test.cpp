@@ -47,6 +47,15 @@ TEST(CollectIrrPoints, SelectionLowIrradianceAndEndOfList)
     EXPECT_EQ(all.MaxIrradiance, 1024);
     EXPECT_EQ(all.MaxFF, 0.78);
 
+    // A point whose time text is empty is still a point; later ones are kept too.
+    std::vector<IrrIndexEntry> noTime{Entry("800"), Entry("900"), Entry("1000")};
+    noTime[1].TimeText.clear();
+    IrrGraphInput input;
+    input.points = CollectIrrPoints(noTime, true, 0);
+    RecordingSurface s(TextMetrics::Fixed);
+    DrawIrrGraph(s, input, true, 0, 0);
+    EXPECT_EQ(s.dots().size(), 3u);
+
     const IrrPointSet high = CollectIrrPoints(entries, false, 100);
     ASSERT_EQ(high.points.size(), 2u);
     EXPECT_EQ(high.points[0].Irradiance, 800);

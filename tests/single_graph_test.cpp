@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 
 using namespace vt27;
 using namespace vt27::test;
@@ -220,6 +221,7 @@ TEST(ClipSegment, WidenedAreaFixedStartAndSlopeFrame)
         {-5000, 2000, 3000, 3000, true, 0, true, 3000, 3000},   // ...not tested with FixedStart
         {2000, 2000, 999, 3000, true, 6, false, 1000, 3000},    // the slope curve keeps to the frame
         {2000, 2000, 1000, 7000, true, 6, true, 1000, 7000},
+        {2000, 2000, 1e300 * 1e300, 3000, false, 0, false, 7600, 3000},   // an infinite scale
     };
     for (const Case &c : cases) {
         SegmentClip clip;
@@ -231,6 +233,11 @@ TEST(ClipSegment, WidenedAreaFixedStartAndSlopeFrame)
         EXPECT_EQ(clip.x2, c.mx2);
         EXPECT_EQ(clip.y2, c.my2);
     }
+    // Not a number (a scale of zero): refused, never drawn.
+    SegmentClip nan;
+    nan.Right = nan.Bottom = 6000;
+    nan.x2 = std::nan("");
+    EXPECT_FALSE(ClipSegment(nan, 0));
 }
 
 TEST_F(SingleGraphFixture, CurveAboveManualScaleResumesAtAreaEdge)
