@@ -46,16 +46,25 @@ RecordingSurface::RecordingSurface(TextMetrics metrics, double widthTwips, doubl
 
 void RecordingSurface::selectFont(const QString &face, int cellHeight, int angleDegrees)
 {
-    if (m_metrics == TextMetrics::Real)
+    if (m_metrics == TextMetrics::Real) {
         m_font = MakeTwipsFont(face, cellHeight);
+        m_metricsCache.reset();
+    }
     m_angle = angleDegrees;
     m_ops << QStringLiteral("font %1|%2|%3").arg(face, Number(cellHeight * kTwipsPerScreenPixel)).arg(angleDegrees);
+}
+
+const QFontMetricsF &RecordingSurface::realMetrics()
+{
+    if (!m_metricsCache)
+        m_metricsCache.emplace(m_font, &m_measure);
+    return *m_metricsCache;
 }
 
 double RecordingSurface::textWidth(const QString &text)
 {
     if (m_metrics == TextMetrics::Real)
-        return QFontMetricsF(m_font, &m_measure).horizontalAdvance(text);
+        return realMetrics().horizontalAdvance(text);
     double w = 0;
     for (char32_t c : text.toUcs4())
         w += IsWide(c) ? kFixedWideCharWidth : kFixedCharWidth;
@@ -65,7 +74,7 @@ double RecordingSurface::textWidth(const QString &text)
 double RecordingSurface::textHeight(const QString &)
 {
     if (m_metrics == TextMetrics::Real)
-        return QFontMetricsF(m_font, &m_measure).height();
+        return realMetrics().height();
     return kFixedTextHeight;
 }
 

@@ -3,6 +3,8 @@
 #include "graphwin/Surface.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPair>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,12 @@ void InstallSubstitutions()
 
 QFont MakeTwipsFont(const QString &face, int cellHeight)
 {
+    // Fitting measures the face; the graphs ask for the same two or three
+    // fonts over and over.
+    thread_local QHash<QPair<QString, int>, QFont> cache;
+    const auto key = qMakePair(face, cellHeight);
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
     InstallSubstitutions();
     const double cell = std::max(1, cellHeight) * kTwipsPerScreenPixel;
     QFont font(face);
@@ -42,6 +50,7 @@ QFont MakeTwipsFont(const QString &face, int cellHeight)
     double em = cellPerEm > 0 ? cell / cellPerEm : cell;
     em = std::clamp(em, 0.85 * cell, cell);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
+    cache.insert(key, font);
     return font;
 }
 
