@@ -132,6 +132,15 @@ TEST_F(PlotCli, PictureAndPageFiles)
     EXPECT_TRUE(dir.read("p.pdf").startsWith("%PDF"));
 }
 
+TEST_F(PlotCli, PrintedSuperimposedGraphKeepsItsTableOnThePage)
+{
+    // The English record table is wider than landscape A4: the page grows to A3.
+    ASSERT_EQ(Tool(plot({first, second}, "multi", "en.pdf", {"--lang", "en"})).status, 0);
+    EXPECT_TRUE(dir.read("en.pdf").contains("MediaBox [0 0 1191"));
+    ASSERT_EQ(Tool(plot({first}, "single", "single.pdf", {"--lang", "en"})).status, 0);
+    EXPECT_TRUE(dir.read("single.pdf").contains("MediaBox [0 0 842"));
+}
+
 TEST_F(PlotCli, UnreadableRecordsAreSkippedAndNamed)
 {
     dir.write("damaged.VDF", "not a data file\r\n");
