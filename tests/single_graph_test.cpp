@@ -323,3 +323,22 @@ TEST_F(SingleGraphFixture, EveryKindInItsColour)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ManualBoxes, LimitedAsTheBoxesDo)
+{
+    struct Case { double value; int voltage; int current; };
+    const Case cases[] = {
+        {0, 1, 1}, {-4, 1, 1}, {12.5, 12, 12}, {13.5, 14, 14}, {0.4, 1, 1}, {150, 150, 99},
+        {99.5, 100, 99}, {10000, 9999, 99}, {9999.4, 9999, 99}, {std::nan(""), 1, 1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(LimitManualVoltage(c.value), c.voltage) << c.value;
+        EXPECT_EQ(LimitManualCurrent(c.value), c.current) << c.value;
+    }
+    // A text that is not a number reads as 0 and becomes 1.
+    EXPECT_EQ(LimitManualVoltage(NumericValue(u"abc")), 1);
+}
+
+}  // namespace
