@@ -381,7 +381,11 @@ private:
                         sheets->removeByName(U(name));
                 }
             });
-            if (Step([&] {
+            // The office would create a missing folder; a report folder that
+            // is not there is a failed save, as the user is to be told.
+            if (!QFileInfo(QFileInfo(request.outputPath).absolutePath()).isDir())
+                m_error = QStringLiteral("no folder for %1").arg(request.outputPath);
+            else if (Step([&] {
                     Reference<css::frame::XStorable>(book, UNO_QUERY_THROW)
                         ->storeToURL(FileUrl(request.outputPath),
                                      Props({Prop("FilterName", Any(OUString("MS Excel 97"))), Prop("Overwrite", Any(true))}));

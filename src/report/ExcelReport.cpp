@@ -1,0 +1,89 @@
+#include "report/ExcelReport.h"
+
+#include "common/Conventions.h"
+#include "graph/ReportGraph.h"
+#include "graphwin/ImageSurface.h"
+#include "shell/ProgramFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace vt27 {
+
+bool OpenReportContext(ReportContext &context, const ReportOpenOptions &options)
+{
+    CloseReportContext(context);
+    const QString programFolder = options.ProgramFolder.isEmpty() ? ProgramFolder() : options.ProgramFolder;
+    context.PictureFolder = programFolder;
+    context.TemplatePath = options.TemplatePath.isEmpty() ? EnsureReportTemplate(programFolder) : options.TemplatePath;
+    context.Error.clear();
+
+    std::unique_ptr<ReportBackend> backend =
+        options.Factory ? options.Factory(&context.Error) : LoadReportBackend(&context.Error);
+    if (!backend)
+        return false;
+    if (!backend->Open(context.TemplatePath, options.Backend)) {
+        context.Error = backend->LastError();
+        backend->Close();
+        return false;
+    }
+    context.Backend = std::move(backend);
+    return true;
+}
+
+void CloseReportContext(ReportContext &context)
+{
+    if (context.Backend) {
+        context.Backend->Close();
+        context.Backend.reset();
+    }
+}
+
+std::unique_ptr<ImageSurface> MakeReportPicture()
+{
+    return std::make_unique<ImageSurface>(kReportPictureTwips, kReportPictureTwips);
+}
+
+CurveFlags ReportCurveFlags()
+{
+    CurveFlags flags{};
+    flags[kRawIV] = true;
+    flags[kRawPV] = true;
+    return flags;
+}
+
+ReportOutcome CreateReport(ReportContext &context, const QString &reportPath, const MeasurementRecord &record,
+                           ImageSurface &picture, const CurveColourTable &colours, const CurveFlags &flags,
+                           const ManualScale &scale)
+{
+    if (!context.Backend)
+        return ReportOutcome::SaveFailed;
+
+    ReportRequest request;
+    request.outputPath = reportPath;
+    request.sheetName = ReportSheetName(record.MeasureDate, record.MeasureTime);
+    request.cells = ReportCellValues(record);
+    request.dateFormatCode = OfficeFormatCode(ShortDatePattern());
+    request.timeFormatCode = OfficeFormatCode(TimePattern());
+
+    picture.clear();
+    DrawReportGraph(picture, record, flags, colours, scale);
+    const QString bitmap = JoinPath(context.PictureFolder, QString::fromLatin1(kReportPictureFileName));
+    // A read-only leftover from an earlier run must not keep the new graph out.
+    if (QFileInfo::exists(bitmap)) {
+        QFile::setPermissions(bitmap, QFile::permissions(bitmap) | QFileDevice::WriteOwner);
+        QFile::remove(bitmap);
+    }
+    if (picture.save(bitmap))
+        request.picturePath = bitmap;   // a graph that cannot be saved leaves the report without it
+
+    const ReportOutcome outcome = context.Backend->Create(request);
+
+    if (QFileInfo::exists(bitmap)) {
+        QFile::setPermissions(bitmap, QFile::permissions(bitmap) | QFileDevice::WriteOwner);
+        QFile::remove(bitmap);
+    }
+    return outcome;
+}
+
+}  // namespace vt27
