@@ -80,6 +80,8 @@ struct DayListFilter {
 // still listed.
 std::vector<DayListRow> FillDayList(const DataIndex &index, const DayListFilter &filter);
 bool IsListed(const DataIndexEntry &entry, const DayListFilter &filter);
+// The row of the entry at `position` (0-based): position + 1, then the texts.
+DayListRow DayListRowFor(const DataIndexEntry &entry, int position);
 
 // Sets the flag of every listed row's position to `value`; rows hidden by the
 // filters are not touched.

@@ -2,6 +2,7 @@
 // Irradiance-relationship graphs: Voc, Isc, Pmax or FF of the selected
 // records against their irradiance, one dot each.
 
+#include "data/DataIndex.h"
 #include "graphwin/Surface.h"
 #include "shell/AppTables.h"
 
@@ -39,6 +40,9 @@ struct IrrPointSet {
 };
 
 constexpr int kMaxIrrPoints = 10000;
+
+// The texts of a data list entry (irradiance Er, Voc, Isc, Pm, FF).
+IrrIndexEntry IrrEntryFrom(const DataIndexEntry &entry, bool selected);
 
 // Walks the entries in order up to the first without a file name, keeping
 // the selected ones; with includeLow false an entry whose irradiance is at

@@ -6,6 +6,7 @@
 
 #include "graphwin/Surface.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPainter>
 #include <memory>
@@ -20,7 +21,10 @@ public:
     // twips. The painter maps twips to device units by the device's dpi.
     // The device must outlive the surface; the painter ends with end() or
     // the destructor.
-    PainterSurface(QPaintDevice *device, double widthTwips, double heightTwips, double twipsPerPixel);
+    // unitsPerTwip: device units (of the painter's logical coordinates) per
+    // twip; 0 takes the device's logical dpi / 1440.
+    PainterSurface(QPaintDevice *device, double widthTwips, double heightTwips, double twipsPerPixel,
+                   double unitsPerTwip = 0);
     ~PainterSurface() override;
 
     void selectFont(const QString &face, int cellHeight, int angleDegrees) override;
@@ -42,6 +46,8 @@ public:
     bool end();
     bool isActive() const;
 
+    // Monochrome output: colours become shades of grey.
+    void setMonochrome(bool monochrome) { m_monochrome = monochrome; }
     // Text colour (the window-text colour of a picture); black by default.
     void setTextColour(Colour colour) { m_textColour = colour; }
     void setBackground(Colour colour) { m_background = colour; }
@@ -52,12 +58,16 @@ protected:
 
 private:
     void begin(QPaintDevice *device);
+    QColor toQColor(Colour colour) const;
+    void applyPen(Colour colour);
 
     std::unique_ptr<QPainter> m_painter;
     QPaintDevice *m_device = nullptr;
     double m_width = 0;
     double m_height = 0;
     double m_twipsPerPixel = 1;
+    double m_unitsPerTwip = 0;
+    bool m_monochrome = false;
     int m_drawWidth = 1;
     int m_angle = 0;
     QFont m_font;
