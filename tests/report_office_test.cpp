@@ -109,7 +109,9 @@ TEST_F(ReportOffice, WorkbookHoldsTheRenamedPageTheMappedValuesAndThePicture)
     request.picturePath = WritePicture(out.file("graph.bmp"));
     ASSERT_EQ(s_backend->Create(request), ReportOutcome::Saved) << s_backend->LastError().toStdString();
 
-    const auto sheets = test::ReadWorkbookSheets(request.outputPath);
+    const auto books = test::ReadWorkbooks({request.outputPath});
+    ASSERT_EQ(books.size(), 1u);
+    const auto &sheets = books[0].sheets;
     ASSERT_EQ(sheets.size(), 1u);   // the default sheets are gone
     const test::SheetCells &page = sheets[0];
     EXPECT_EQ(page.name, "20140211_093015");
@@ -129,7 +131,7 @@ TEST_F(ReportOffice, WorkbookHoldsTheRenamedPageTheMappedValuesAndThePicture)
             EXPECT_EQ(page.cell(QStringLiteral("C%1").arg(row)), "");   // empty and invalid addresses
     }
 
-    const auto layouts = test::ReadWorkbookLayout(request.outputPath);
+    const auto &layouts = books[0].layouts;
     ASSERT_EQ(layouts.size(), 1u);
     const test::SheetLayout &layout = layouts[0];
     ASSERT_EQ(layout.pictures.size(), 1u);

@@ -2,6 +2,7 @@
 // report, under which name, with which values and picture, and which
 // messages the user sees. No office is needed here.
 
+#include "data/DataFile.h"
 #include "data/DataIndex.h"
 #include "graph/ReportGraph.h"
 #include "graphwin/ImageSurface.h"
@@ -169,23 +170,31 @@ TEST(ReportRun, CellMapValuesFollowTheMapOrder)
     }
 }
 
-TEST(ReportRun, PictureIsTheAutoScaledMeasuredGraph)
+TEST(ReportRun, EveryPictureIsItsRecordsAutoScaledMeasuredGraph)
 {
     RunSetup run;
+    const auto second = Values("2014/02/12", "13:45:00", 37.2, 8.1);
     const auto v = Values("2014/02/11", "09:30:15", 21.37, 5.2);
+    run.Add("20140212134500001.VDF", true, &second);
     run.Add("20140211093015001.VDF", true, &v);
     MeasurementRecord record;
     ConvertReports(run.index, run.flags, run.Context(), record);
-    ASSERT_EQ(run.script.pictures.size(), 1u);
-    const QImage &sent = run.script.pictures[0];
-    ASSERT_FALSE(sent.isNull());
+    ASSERT_EQ(run.script.pictures.size(), 2u);
 
-    // The same record drawn with measured I-V and P-V and no manual scale.
-    ImageSurface expected(kReportPictureTwips, kReportPictureTwips);
-    DrawReportGraph(expected, record, ReportCurveFlags(), kDefaultCurveColors, ManualScale{});
-    EXPECT_EQ(sent.convertToFormat(QImage::Format_RGB32), expected.image().convertToFormat(QImage::Format_RGB32));
+    // Each as a fresh picture would show it: the picture reused across
+    // records carries nothing over from the one before.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        MeasurementRecord loaded;
+        ASSERT_TRUE(LoadDataFile(run.data.file(run.index.Entries[static_cast<size_t>(i)].FileName), loaded));
+        ImageSurface expected(kReportPictureTwips, kReportPictureTwips);
+        DrawReportGraph(expected, loaded, ReportCurveFlags(), kDefaultCurveColors, ManualScale{});
+        ASSERT_FALSE(run.script.pictures[static_cast<size_t>(i)].isNull());
+        EXPECT_EQ(run.script.pictures[static_cast<size_t>(i)].convertToFormat(QImage::Format_RGB32),
+                  expected.image().convertToFormat(QImage::Format_RGB32));
+    }
 
-    // Its axes end at 22 V, 6 A and 132 W.
+    // The last record, Voc 21.37 V and Isc 5.2 A: axes to 22 V, 6 A and 132 W.
     RecordingSurface ops(TextMetrics::Fixed, kReportPictureTwips, kReportPictureTwips);
     DrawReportGraph(ops, record, ReportCurveFlags(), kDefaultCurveColors, ManualScale{});
     QStringList labels;

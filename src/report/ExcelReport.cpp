@@ -67,6 +67,9 @@ ReportOutcome CreateReport(ReportContext &context, const QString &reportPath, co
     request.timeFormatCode = OfficeFormatCode(TimePattern());
 
     picture.clear();
+    // The picture is reused for every record: without this the pen width the
+    // last curve left behind would thicken the next report's frame.
+    picture.setDrawWidth(1);
     DrawReportGraph(picture, record, flags, colours, scale);
     const QString bitmap = JoinPath(context.PictureFolder, QString::fromLatin1(kReportPictureFileName));
     // A read-only leftover from an earlier run must not keep the new graph out.

@@ -184,15 +184,17 @@ std::vector<ParsedSheet> ParseFods(const QByteArray &xml)
     return sheets;
 }
 
-std::vector<ParsedSheet> ReadFods(const QString &workbookPath)
+std::vector<std::vector<ParsedSheet>> ReadFodsMany(const QStringList &workbookPaths)
 {
+    std::vector<std::vector<ParsedSheet>> result(static_cast<size_t>(workbookPaths.size()));
     QTemporaryDir out;
-    if (!OfficeConvert(workbookPath, QStringLiteral("fods"), out.path()))
-        return {};
-    QFile f(out.filePath(QFileInfo(workbookPath).completeBaseName() + QStringLiteral(".fods")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return ParseFods(f.readAll());
+    OfficeConvert(workbookPaths, QStringLiteral("fods"), out.path());
+    for (qsizetype i = 0; i < workbookPaths.size(); ++i) {
+        QFile f(out.filePath(QFileInfo(workbookPaths[i]).completeBaseName() + QStringLiteral(".fods")));
+        if (f.open(QIODevice::ReadOnly))
+            result[static_cast<size_t>(i)] = ParseFods(f.readAll());
+    }
+    return result;
 }
 
 }  // namespace
@@ -202,15 +204,18 @@ bool OfficeInstalled()
     return QFileInfo(OfficeProgram()).isExecutable();
 }
 
-bool OfficeConvert(const QString &input, const QString &format, const QString &outDir)
+bool OfficeConvert(const QStringList &inputs, const QString &format, const QString &outDir)
 {
+    QStringList files;
+    for (const QString &input : inputs)
+        files << QFileInfo(input).absoluteFilePath();
     QTemporaryDir profile;
     QProcess p;
     p.setProgram(OfficeProgram());
-    p.setArguments({QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+    p.setArguments(QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
                     QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                    QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir,
-                    QFileInfo(input).absoluteFilePath()});
+                    QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir}
+                   + files);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start();
     if (!p.waitForFinished(120000)) {
@@ -241,19 +246,17 @@ QPair<int, int> CellPosition(const QString &a1)
     return {col - 1, m.captured(2).toInt() - 1};
 }
 
-std::vector<SheetCells> ReadWorkbookSheets(const QString &workbookPath)
+std::vector<WorkbookContent> ReadWorkbooks(const QStringList &workbookPaths)
 {
-    std::vector<SheetCells> result;
-    for (ParsedSheet &s : ReadFods(workbookPath))
-        result.push_back(std::move(s.cells));
-    return result;
-}
-
-std::vector<SheetLayout> ReadWorkbookLayout(const QString &workbookPath)
-{
-    std::vector<SheetLayout> result;
-    for (ParsedSheet &s : ReadFods(workbookPath))
-        result.push_back(std::move(s.layout));
+    std::vector<WorkbookContent> result;
+    for (std::vector<ParsedSheet> &sheets : ReadFodsMany(workbookPaths)) {
+        WorkbookContent content;
+        for (ParsedSheet &s : sheets) {
+            content.sheets.push_back(std::move(s.cells));
+            content.layouts.push_back(std::move(s.layout));
+        }
+        result.push_back(std::move(content));
+    }
     return result;
 }
 
@@ -298,7 +301,7 @@ bool WriteTextWorkbook(const QString &xlsPath, const QList<QPair<QString, QMap<Q
         return false;
     f.write(doc.toUtf8());
     f.close();
-    if (!OfficeConvert(fods, QStringLiteral("xls:MS Excel 97"), work.path()))
+    if (!OfficeConvert({fods}, QStringLiteral("xls:MS Excel 97"), work.path()))
         return false;
     const QString produced = work.filePath(QFileInfo(xlsPath).completeBaseName() + QStringLiteral(".xls"));
     QFile::remove(xlsPath);

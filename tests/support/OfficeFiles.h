@@ -15,8 +15,9 @@ namespace vt27::test {
 // True when the office program is installed (tests that need it skip otherwise).
 bool OfficeInstalled();
 
-// Converts `input` to `format` ("csv:...", "fods", "pdf", ...) into outDir.
-bool OfficeConvert(const QString &input, const QString &format, const QString &outDir);
+// Converts the inputs to `format` ("fods", "pdf", "xls:MS Excel 97", ...)
+// into outDir, in one office start.
+bool OfficeConvert(const QStringList &inputs, const QString &format, const QString &outDir);
 
 struct SheetCells {
     QString name;
@@ -24,9 +25,6 @@ struct SheetCells {
     // The text of an A1-style cell ("C3"); empty when outside the data.
     QString cell(const QString &a1) const;
 };
-
-// Every sheet of a workbook, in order, with raw (unformatted) values.
-std::vector<SheetCells> ReadWorkbookSheets(const QString &workbookPath);
 
 // Layout of one sheet in points: column left edges, row top edges, pictures.
 struct PictureFrame {
@@ -43,7 +41,15 @@ struct SheetLayout {
     double left(int column) const { return columnLeft.at(static_cast<size_t>(column)); }
     double top(int row) const { return rowTop.at(static_cast<size_t>(row)); }
 };
-std::vector<SheetLayout> ReadWorkbookLayout(const QString &workbookPath);
+
+// The sheets of several workbooks, in order, with raw (unformatted) values
+// and their layout, in one office start (nothing for a workbook the office
+// could not read).
+struct WorkbookContent {
+    std::vector<SheetCells> sheets;
+    std::vector<SheetLayout> layouts;
+};
+std::vector<WorkbookContent> ReadWorkbooks(const QStringList &workbookPaths);
 
 // Writes an .xls workbook whose sheets hold the given texts (cell -> text),
 // in sheet order, through the office.

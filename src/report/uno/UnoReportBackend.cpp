@@ -22,6 +22,8 @@
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/io/SequenceInputStream.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
@@ -40,6 +42,7 @@
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
@@ -309,10 +312,20 @@ private:
             anchor->getPropertyValue("Position") >>= pos;
             anchor->getPropertyValue("Size") >>= size;
 
+            // Handed over as bytes: by URL the office caches the graphic, and
+            // every report of the run would get the first record's picture.
+            QFile file(request.picturePath);
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            const QByteArray bytes = file.readAll();
+            const Sequence<sal_Int8> data(reinterpret_cast<const sal_Int8 *>(bytes.constData()),
+                                          static_cast<sal_Int32>(bytes.size()));
+            const Reference<css::io::XInputStream> stream(
+                css::io::SequenceInputStream::createStreamFromSequence(m_office.Context(), data), UNO_QUERY_THROW);
             const Reference<css::graphic::XGraphicProvider> provider =
                 css::graphic::GraphicProvider::create(m_office.Context());
             const Reference<css::graphic::XGraphic> graphic =
-                provider->queryGraphic(Props({Prop("URL", Any(FileUrl(request.picturePath)))}));
+                provider->queryGraphic(Props({Prop("InputStream", Any(stream))}));
             const Reference<css::drawing::XShape> shape(
                 Reference<css::lang::XMultiServiceFactory>(book, UNO_QUERY_THROW)
                     ->createInstance("com.sun.star.drawing.GraphicObjectShape"),
