@@ -46,6 +46,7 @@ public:
         m_s.outcomes.pop_front();
         return o;
     }
+    bool Resave(const QString &, const QString &) override { return false; }
     void Close() override { ++m_s.closes; }
     QString LastError() const override { return {}; }
     qint64 OfficeProcessId() const override { return 0; }

@@ -54,6 +54,9 @@ public:
     virtual bool Open(const QString &templatePath, const ReportBackendOptions &options) = 0;
     // One workbook. A dead office is restarted and the record redone.
     virtual ReportOutcome Create(const ReportRequest &request) = 0;
+    // Opens a workbook and stores it again as .xls, nothing else: the
+    // office's own cost of a report file, the benchmark's baseline.
+    virtual bool Resave(const QString &sourcePath, const QString &targetPath) = 0;
     // Closes the template and stops the office; safe to call more than once.
     virtual void Close() = 0;
     // A diagnostic for the last failure (not shown to users).
@@ -64,8 +67,11 @@ public:
     virtual int Restarts() const = 0;
 };
 
-// The plugin's one exported entry point.
-using CreateReportBackendFn = ReportBackend *(*)();
+// The plugin's one exported entry point. It returns null for another
+// version of this interface: a stale plugin beside a newer program must not
+// be called through a different table of functions.
+inline constexpr int kReportBackendInterfaceVersion = 2;
+using CreateReportBackendFn = ReportBackend *(*)(int interfaceVersion);
 inline constexpr const char *kCreateReportBackendSymbol = "vt27_create_report_backend";
 
 }  // namespace vt27

@@ -53,7 +53,10 @@ std::unique_ptr<ReportBackend> LoadReportBackend(QString *error)
             *error = QStringLiteral("report plugin %1 not loaded: %2").arg(path, library.errorString());
         return nullptr;
     }
-    return std::unique_ptr<ReportBackend>(create());
+    std::unique_ptr<ReportBackend> backend(create(kReportBackendInterfaceVersion));
+    if (!backend && error)
+        *error = QStringLiteral("report plugin %1 is of another version").arg(path);
+    return backend;
 }
 
 QString EnsureReportTemplate(const QString &programFolder)

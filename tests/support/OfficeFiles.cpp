@@ -270,9 +270,14 @@ bool WriteTextWorkbook(const QString &xlsPath, const QList<QPair<QString, QMap<Q
             rows = qMax(rows, r + 1);
             cols = qMax(cols, c + 1);
         }
-        body += QStringLiteral("<table:table table:name=\"%1\">").arg(Escape(name));
+        // Explicit sizes that survive the .xls and read back exactly: the
+        // office's default row height prints rounded.
+        rows = qMax(rows, 60);
+        cols = qMax(cols, 12);
+        body += QStringLiteral("<table:table table:name=\"%1\"><table:table-column table:style-name=\"co1\" "
+                               "table:number-columns-repeated=\"%2\"/>").arg(Escape(name)).arg(cols);
         for (int r = 0; r < rows; ++r) {
-            body += QStringLiteral("<table:table-row>");
+            body += QStringLiteral("<table:table-row table:style-name=\"ro1\">");
             for (int c = 0; c < cols; ++c) {
                 const QString text = cells.value(ColumnName(c) + QString::number(r + 1));
                 if (text.isEmpty())
@@ -283,16 +288,20 @@ bool WriteTextWorkbook(const QString &xlsPath, const QList<QPair<QString, QMap<Q
             }
             body += QStringLiteral("</table:table-row>");
         }
-        if (rows == 0)
-            body += QStringLiteral("<table:table-row><table:table-cell/></table:table-row>");
         body += QStringLiteral("</table:table>");
     }
     const QString doc = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.3\" "
         "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+        "<office:automatic-styles>"
+        "<style:style style:name=\"co1\" style:family=\"table-column\"><style:table-column-properties style:column-width=\"1in\"/></style:style>"
+        "<style:style style:name=\"ro1\" style:family=\"table-row\"><style:table-row-properties style:row-height=\"0.25in\" style:use-optimal-row-height=\"false\"/></style:style>"
+        "</office:automatic-styles>"
         "<office:body><office:spreadsheet>%1</office:spreadsheet></office:body></office:document>\n").arg(body);
     QTemporaryDir work;
     const QString fods = work.filePath(QFileInfo(xlsPath).completeBaseName() + QStringLiteral(".fods"));

@@ -110,6 +110,8 @@ public:
         m_options = options;
         m_restarts = 0;
         m_addresses.clear();
+        m_ranges.clear();
+        m_needsDateFormat.clear();
         if (!QFileInfo(templatePath).isFile()) {
             m_error = QStringLiteral("no template at %1").arg(templatePath);
             return false;
@@ -140,6 +142,29 @@ public:
             }
         }
         return ReportOutcome::OfficeLost;
+    }
+
+    bool Resave(const QString &sourcePath, const QString &targetPath) override
+    {
+        if (!m_office.Alive())
+            return false;
+        Reference<css::lang::XComponent> book;
+        bool saved = false;
+        try {
+            saved = Step([&] {
+                book = NewDocument();
+                Reference<css::frame::XLoadable>(book, UNO_QUERY_THROW)
+                    ->load(Props({Prop("URL", Any(FileUrl(sourcePath))),
+                                  Prop("FilterName", Any(OUString("MS Excel 97")))}));
+                Reference<css::frame::XStorable>(book, UNO_QUERY_THROW)
+                    ->storeToURL(FileUrl(targetPath),
+                                 Props({Prop("FilterName", Any(OUString("MS Excel 97"))), Prop("Overwrite", Any(true))}));
+            });
+            CloseBook(book);
+        } catch (const OfficeDied &) {
+            return false;
+        }
+        return saved;
     }
 
     void Close() override
@@ -241,55 +266,84 @@ private:
         return address;
     }
 
-    void ApplyFormatUnlessDateLike(const Reference<css::lang::XComponent> &book,
-                                   const Reference<css::beans::XPropertySet> &cell, const QString &code)
-    {
-        const Reference<css::util::XNumberFormats> formats =
-            Reference<css::util::XNumberFormatsSupplier>(book, UNO_QUERY_THROW)->getNumberFormats();
-        sal_Int32 key = 0;
-        cell->getPropertyValue("NumberFormat") >>= key;
-        sal_Int16 type = 0;
-        formats->getByKey(key)->getPropertyValue("Type") >>= type;
-        // Keep a date or time format the template already gives the cell.
-        if (type & (css::util::NumberFormat::DATE | css::util::NumberFormat::TIME))
-            return;
-        const css::lang::Locale locale("en", "US", "");
-        sal_Int32 wanted = formats->queryKey(U(code), locale, false);
-        if (wanted < 0)
-            wanted = formats->addNew(U(code), locale);
-        cell->setPropertyValue("NumberFormat", Any(wanted));
-    }
-
-    void WriteMappedCell(const Reference<css::lang::XComponent> &book,
-                         const Reference<css::table::XCellRange> &page, const ReportCellValue &value,
+    // Gives the page's date and time cells a date or time format unless the
+    // template already has one there (decided once per run, as every copy of
+    // the page is alike).
+    void FormatDateCells(const Reference<css::lang::XComponent> &book, const Reference<css::table::XCellRange> &page,
                          const ReportRequest &request)
     {
-        const QString address = MappedAddress(value.defineCell);
-        if (address.isEmpty())
-            return;
+        for (const ReportCellValue &value : request.cells) {
+            if (value.kind != ReportCellValue::Kind::Date && value.kind != ReportCellValue::Kind::Time)
+                continue;
+            const std::optional<css::table::CellRangeAddress> r = MappedRange(value.defineCell, page);
+            if (!r || !m_needsDateFormat.value(value.defineCell, true))
+                continue;
+            Step([&] {
+                const Reference<css::beans::XPropertySet> cells(
+                    page->getCellRangeByPosition(r->StartColumn, r->StartRow, r->EndColumn, r->EndRow), UNO_QUERY_THROW);
+                const Reference<css::util::XNumberFormats> formats =
+                    Reference<css::util::XNumberFormatsSupplier>(book, UNO_QUERY_THROW)->getNumberFormats();
+                if (!m_needsDateFormat.contains(value.defineCell)) {
+                    sal_Int32 key = 0;
+                    cells->getPropertyValue("NumberFormat") >>= key;
+                    sal_Int16 type = 0;
+                    formats->getByKey(key)->getPropertyValue("Type") >>= type;
+                    m_needsDateFormat.insert(value.defineCell,
+                                             !(type & (css::util::NumberFormat::DATE | css::util::NumberFormat::TIME)));
+                    if (!m_needsDateFormat.value(value.defineCell))
+                        return;
+                }
+                const QString code =
+                    value.kind == ReportCellValue::Kind::Date ? request.dateFormatCode : request.timeFormatCode;
+                const css::lang::Locale locale("en", "US", "");
+                sal_Int32 wanted = formats->queryKey(U(code), locale, false);
+                if (wanted < 0)
+                    wanted = formats->addNew(U(code), locale);
+                cells->setPropertyValue("NumberFormat", Any(wanted));
+            });
+        }
+    }
+
+    // Where the address of a "define" cell lies on the page, resolved by the
+    // office once per run: every copy of the page has the same layout, and a
+    // lookup per value and report costs more round trips than the write.
+    std::optional<css::table::CellRangeAddress> MappedRange(const QString &defineCell,
+                                                            const Reference<css::table::XCellRange> &page)
+    {
+        const auto cached = m_ranges.constFind(defineCell);
+        if (cached != m_ranges.constEnd())
+            return *cached;
+        std::optional<css::table::CellRangeAddress> range;
+        const QString address = MappedAddress(defineCell);
+        if (!address.isEmpty()) {
+            Step([&] {
+                range = Reference<css::sheet::XCellRangeAddressable>(page->getCellRangeByName(U(address)),
+                                                                     UNO_QUERY_THROW)
+                            ->getRangeAddress();
+            });
+        }
+        m_ranges.insert(defineCell, range);
+        return range;
+    }
+
+    void WriteMappedCell(const Reference<css::table::XCellRange> &page, const ReportCellValue &value)
+    {
+        const std::optional<css::table::CellRangeAddress> r = MappedRange(value.defineCell, page);
+        if (!r)
+            return;   // an empty or invalid address leaves the value out
         Step([&] {
-            const Reference<css::table::XCellRange> target = page->getCellRangeByName(U(address));
-            const css::table::CellRangeAddress r =
-                Reference<css::sheet::XCellRangeAddressable>(target, UNO_QUERY_THROW)->getRangeAddress();
-            const sal_Int32 columns = r.EndColumn - r.StartColumn + 1;
-            const sal_Int32 rows = r.EndRow - r.StartRow + 1;
             sal_Int32 written = 0;
-            for (sal_Int32 row = 0; row < rows && written < kMaxMappedCells; ++row) {
-                for (sal_Int32 col = 0; col < columns && written < kMaxMappedCells; ++col, ++written) {
-                    const Reference<css::table::XCell> cell = target->getCellByPosition(col, row);
+            for (sal_Int32 row = r->StartRow; row <= r->EndRow && written < kMaxMappedCells; ++row) {
+                for (sal_Int32 col = r->StartColumn; col <= r->EndColumn && written < kMaxMappedCells; ++col, ++written) {
+                    const Reference<css::table::XCell> cell = page->getCellByPosition(col, row);
                     switch (value.kind) {
                     case ReportCellValue::Kind::Text:
                         Reference<css::text::XTextRange>(cell, UNO_QUERY_THROW)->setString(U(value.text));
                         break;
                     case ReportCellValue::Kind::Number:
-                        cell->setValue(value.number);
-                        break;
-                    case ReportCellValue::Kind::Date:
+                    case ReportCellValue::Kind::Date:   // formatted below
                     case ReportCellValue::Kind::Time:
                         cell->setValue(value.number);
-                        ApplyFormatUnlessDateLike(book, Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW),
-                                                  value.kind == ReportCellValue::Kind::Date ? request.dateFormatCode
-                                                                                            : request.timeFormatCode);
                         break;
                     }
                 }
@@ -382,7 +436,8 @@ private:
                 Step([&] { Reference<css::container::XNamed>(page, UNO_QUERY_THROW)->setName(U(request.sheetName)); });
                 const Reference<css::table::XCellRange> cells(page, UNO_QUERY_THROW);
                 for (const ReportCellValue &value : request.cells)
-                    WriteMappedCell(book, cells, value, request);
+                    WriteMappedCell(cells, value);
+                FormatDateCells(book, cells, request);
                 InsertPicture(book, page, request);
             }
             page.clear();
@@ -428,12 +483,16 @@ private:
     Reference<css::lang::XComponent> m_template;
     Reference<css::table::XCellRange> m_define;
     QHash<QString, QString> m_addresses;
+    QHash<QString, std::optional<css::table::CellRangeAddress>> m_ranges;
+    QHash<QString, bool> m_needsDateFormat;
 };
 
 }  // namespace
 }  // namespace vt27::uno
 
-extern "C" __attribute__((visibility("default"))) vt27::ReportBackend *vt27_create_report_backend()
+extern "C" __attribute__((visibility("default"))) vt27::ReportBackend *vt27_create_report_backend(int interfaceVersion)
 {
+    if (interfaceVersion != vt27::kReportBackendInterfaceVersion)
+        return nullptr;
     return new vt27::uno::UnoReportBackend();
 }
