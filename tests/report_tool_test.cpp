@@ -124,6 +124,25 @@ TEST_F(ReportTool, ThreeDataFilesGiveThreeWorkbooksWithValuesAndGraph)
     }
 }
 
+TEST_F(ReportTool, ReportPrintsOnOnePageWithTheTemplatesPageSetup)
+{
+    TempDir home, data, out;
+    const QString file = test::WriteDataFileFixture(data.path(), Values("2014/02/11", "09:30:15", 1, 21.37, 5.2));
+    ASSERT_EQ(RunTool({file, "--home", home.path(), "--out", out.path()}).exitCode, 0);
+    ASSERT_TRUE(test::OfficeConvert({out.file("20140211093015001.xls")}, "pdf", out.path()));
+    QProcess text;
+    text.start("pdftotext", {"-layout", out.file("20140211093015001.pdf"), "-"});
+    if (!text.waitForFinished(30000) || text.exitStatus() != QProcess::NormalExit)
+        GTEST_SKIP() << "pdftotext not available";
+    const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(pages.count(u'\f'), 1) << pages.toStdString();   // one page
+    EXPECT_TRUE(pages.contains("I-V Curve Measurement Report"));
+    // The template has neither header nor footer; the office's defaults
+    // (sheet name, page number) must not come in with the copy.
+    EXPECT_FALSE(pages.contains("20140211_093015"));
+    EXPECT_FALSE(pages.contains("Page 1"));
+}
+
 TEST_F(ReportTool, NoOfficeIsMessage9005OnceAndNoReport)
 {
     const struct { const char *name, *variable; } cases[] = {

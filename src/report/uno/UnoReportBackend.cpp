@@ -9,6 +9,7 @@
 #include <com/sun/star/awt/Point.hpp>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
@@ -29,6 +30,7 @@
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheets2.hpp>
@@ -219,6 +221,7 @@ private:
                 return false;
             }
             m_define.set(sheets->getByName("define"), UNO_QUERY_THROW);
+            ReadPageSetup(doc, sheets);
             return true;
         } catch (const css::uno::Exception &e) {
             m_error = QStringLiteral("the template cannot be read: ") + Q(e.Message);
@@ -226,6 +229,65 @@ private:
             m_error = QStringLiteral("the template cannot be read");
         }
         return false;
+    }
+
+    static Reference<css::beans::XPropertySet> PageStyleOf(const Reference<css::lang::XComponent> &doc,
+                                                          const Any &sheet)
+    {
+        OUString name;
+        Reference<css::beans::XPropertySet>(sheet, UNO_QUERY_THROW)->getPropertyValue("PageStyle") >>= name;
+        const Reference<css::container::XNameAccess> pageStyles(
+            Reference<css::style::XStyleFamiliesSupplier>(doc, UNO_QUERY_THROW)->getStyleFamilies()->getByName("PageStyles"),
+            UNO_QUERY_THROW);
+        return Reference<css::beans::XPropertySet>(pageStyles->getByName(name), UNO_QUERY_THROW);
+    }
+
+    // The template page's paper, margins, headers and scaling: a sheet copied
+    // into another workbook takes that workbook's default page style, and
+    // the report would lose its one-page layout.
+    void ReadPageSetup(const Reference<css::lang::XComponent> &doc,
+                       const Reference<css::container::XNameAccess> &sheets)
+    {
+        m_pageNames = {};
+        m_pageValues = {};
+        try {
+            const Reference<css::beans::XPropertySet> style = PageStyleOf(doc, sheets->getByName("format"));
+            sal_Int16 toX = 0, toY = 0, toPages = 0;
+            style->getPropertyValue("ScaleToPagesX") >>= toX;
+            style->getPropertyValue("ScaleToPagesY") >>= toY;
+            style->getPropertyValue("ScaleToPages") >>= toPages;
+            // Names in ascending order, as setPropertyValues wants them; of the
+            // three scaling modes only the one in use.
+            std::vector<OUString> names{"BottomMargin", "CenterHorizontally", "CenterVertically", "FooterIsOn",
+                                        "HeaderIsOn", "Height", "IsLandscape", "LeftMargin"};
+            if (toX == 0 && toY == 0 && toPages == 0)
+                names.push_back("PageScale");
+            names.insert(names.end(), {"PrintGrid", "PrintHeaders", "RightMargin"});
+            if (toX == 0 && toY == 0 && toPages > 0)
+                names.push_back("ScaleToPages");
+            if (toX > 0 || toY > 0) {
+                names.push_back("ScaleToPagesX");
+                names.push_back("ScaleToPagesY");
+            }
+            names.insert(names.end(), {"TopMargin", "Width"});
+            std::vector<Any> values;
+            for (const OUString &n : names)
+                values.push_back(style->getPropertyValue(n));
+            m_pageNames = Sequence<OUString>(names.data(), static_cast<sal_Int32>(names.size()));
+            m_pageValues = Sequence<Any>(values.data(), static_cast<sal_Int32>(values.size()));
+        } catch (const css::uno::Exception &) {
+            // Without it the report keeps the office's default page layout.
+        }
+    }
+
+    void ApplyPageSetup(const Reference<css::lang::XComponent> &book, const Reference<css::sheet::XSpreadsheet> &page)
+    {
+        if (!m_pageNames.hasElements())
+            return;
+        Step([&] {
+            Reference<css::beans::XMultiPropertySet>(PageStyleOf(book, Any(page)), UNO_QUERY_THROW)
+                ->setPropertyValues(m_pageNames, m_pageValues);
+        });
     }
 
     // Runs one step of a report; a failing step is noted and the report goes
@@ -438,6 +500,7 @@ private:
                 for (const ReportCellValue &value : request.cells)
                     WriteMappedCell(cells, value);
                 FormatDateCells(book, cells, request);
+                ApplyPageSetup(book, page);
                 InsertPicture(book, page, request);
             }
             page.clear();
@@ -485,6 +548,8 @@ private:
     QHash<QString, QString> m_addresses;
     QHash<QString, std::optional<css::table::CellRangeAddress>> m_ranges;
     QHash<QString, bool> m_needsDateFormat;
+    Sequence<OUString> m_pageNames;
+    Sequence<Any> m_pageValues;
 };
 
 }  // namespace
