@@ -141,6 +141,12 @@ public:
             } catch (const OfficeDied &) {
                 m_error = QStringLiteral("the office died while writing %1").arg(request.outputPath);
                 m_template.clear();
+            } catch (...) {
+                // Nothing may cross the plugin boundary; a live office means
+                // this record failed, a dead one that it is redone.
+                if (m_office.Alive())
+                    return ReportOutcome::SaveFailed;
+                m_template.clear();
             }
         }
         return ReportOutcome::OfficeLost;
@@ -494,15 +500,18 @@ private:
                     page.set(sheets->getByIndex(index), UNO_QUERY_THROW);
                 });
             }
-            if (page.is()) {
+            Reference<css::table::XCellRange> cells;
+            if (page.is())
+                Step([&] { cells.set(page, UNO_QUERY_THROW); });
+            if (cells.is()) {
                 Step([&] { Reference<css::container::XNamed>(page, UNO_QUERY_THROW)->setName(U(request.sheetName)); });
-                const Reference<css::table::XCellRange> cells(page, UNO_QUERY_THROW);
                 for (const ReportCellValue &value : request.cells)
                     WriteMappedCell(cells, value);
                 FormatDateCells(book, cells, request);
                 ApplyPageSetup(book, page);
                 InsertPicture(book, page, request);
             }
+            cells.clear();
             page.clear();
             Step([&] {
                 const Reference<css::container::XNameContainer> sheets(
