@@ -1,4 +1,5 @@
 #include "UnoOffice.h"
+#include "UnoUtil.h"
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
@@ -31,16 +32,6 @@ using css::uno::UNO_QUERY_THROW;
 
 namespace {
 
-OUString ToOUString(const QString &s)
-{
-    return OUString(reinterpret_cast<const sal_Unicode *>(s.utf16()), static_cast<sal_Int32>(s.size()));
-}
-
-QString FromOUString(const OUString &s)
-{
-    return QString(reinterpret_cast<const QChar *>(s.getStr()), s.getLength());
-}
-
 // The local end of the bridge, made once per process. URE_BOOTSTRAP points
 // the bootstrap at the installed office instead of this plugin's folder.
 Reference<css::uno::XComponentContext> LocalContext(QString *error)
@@ -53,7 +44,7 @@ Reference<css::uno::XComponentContext> LocalContext(QString *error)
     try {
         context = cppu::defaultBootstrap_InitialComponentContext();
     } catch (const css::uno::Exception &e) {
-        *error = QStringLiteral("UNO bootstrap failed: ") + FromOUString(e.Message);
+        *error = QStringLiteral("UNO bootstrap failed: ") + Q(e.Message);
     } catch (...) {
         *error = QStringLiteral("UNO bootstrap failed");
     }
@@ -120,7 +111,7 @@ bool UnoOffice::Start(const QString &program, int timeoutMs, QString *error)
 
     QElapsedTimer clock;
     clock.start();
-    const OUString url = ToOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe));
+    const OUString url = U(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe));
     try {
         const Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local);
         for (;;) {
@@ -140,7 +131,7 @@ bool UnoOffice::Start(const QString &program, int timeoutMs, QString *error)
             QThread::msleep(100);
         }
     } catch (const css::uno::Exception &e) {
-        *error = QStringLiteral("connecting to the office failed: ") + FromOUString(e.Message);
+        *error = QStringLiteral("connecting to the office failed: ") + Q(e.Message);
     }
     Stop(2000);
     return false;

@@ -4,6 +4,7 @@
 // stored as .xls.
 
 #include "UnoOffice.h"
+#include "UnoUtil.h"
 #include "report/ReportBackend.h"
 
 #include <com/sun/star/awt/Point.hpp>
@@ -63,34 +64,6 @@ using css::uno::Sequence;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
-OUString U(const QString &s)
-{
-    return OUString(reinterpret_cast<const sal_Unicode *>(s.utf16()), static_cast<sal_Int32>(s.size()));
-}
-
-QString Q(const OUString &s)
-{
-    return QString(reinterpret_cast<const QChar *>(s.getStr()), s.getLength());
-}
-
-OUString FileUrl(const QString &path)
-{
-    return U(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
-}
-
-css::beans::PropertyValue Prop(const char *name, const Any &value)
-{
-    css::beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-Sequence<css::beans::PropertyValue> Props(std::initializer_list<css::beans::PropertyValue> list)
-{
-    return Sequence<css::beans::PropertyValue>(list.begin(), static_cast<sal_Int32>(list.size()));
-}
-
 // One point in the office's unit (1/100 mm).
 constexpr sal_Int32 kPoint = 35;
 // A mapped range larger than this is written only in its first cells: a
@@ -129,8 +102,8 @@ public:
 
     ReportOutcome Create(const ReportRequest &request) override
     {
-        // A dead office is restarted and the record redone; twice in a row
-        // means something in this record or machine kills it.
+        // A dead office is restarted and the record redone; a third death in
+        // a row means something in this record or machine kills it.
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!m_template.is() || !m_office.Alive()) {
                 if (!Restart())
