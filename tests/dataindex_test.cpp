@@ -99,6 +99,43 @@ TEST(ScanDataFolder, IndexesDataFilesByHeaderText)
     EXPECT_EQ(index.size(), 0);
 }
 
+TEST(ScanDataFolder, RescanMatchesAFreshScan)
+{
+    // A rescan refills the previous index in place: nothing of the earlier
+    // folder may remain.
+    TempDir big, small;
+    for (int n : {1, 2, 3}) {
+        RecordValues v;
+        v.DataNumber = n;
+        v.DeviceName = QStringLiteral("A much longer device name %1").arg(n);
+        test::WriteDataFileFixture(big.path(), v);
+    }
+    RecordValues v;
+    v.DataNumber = 9;
+    v.DeviceName = QStringLiteral("B");
+    QStringList lines = test::MakeReplyLines(v);
+    lines[19] = QStringLiteral("19,Er");   // no value
+    small.write(test::DataFileNameFor(v), test::DataFileBytesFromLines(lines, "x", "y"));
+    small.write(QStringLiteral("00000000000000000.VDF"), "not a data file\r\n");
+
+    DataIndex reused, fresh;
+    SelectionFlags flags;
+    ScanDataFolder(big.path(), reused, flags);
+    ASSERT_EQ(reused.size(), 3);
+    ScanDataFolder(small.path(), reused, flags);
+    ScanDataFolder(small.path(), fresh, flags);
+    ASSERT_EQ(reused.size(), 1);
+    const DataIndexEntry &a = reused.Entries[0], &b = fresh.Entries[0];
+    EXPECT_EQ(a.FileName, b.FileName);
+    EXPECT_EQ(a.DataNumber, QStringLiteral("009"));
+    EXPECT_EQ(a.Name, QStringLiteral("B"));
+    EXPECT_EQ(a.Er, QString());
+    for (auto field : {&DataIndexEntry::DataNumber, &DataIndexEntry::Date, &DataIndexEntry::Time, &DataIndexEntry::Name,
+                       &DataIndexEntry::Isc, &DataIndexEntry::Voc, &DataIndexEntry::Pm, &DataIndexEntry::Ipm,
+                       &DataIndexEntry::Vpm, &DataIndexEntry::Eta, &DataIndexEntry::FF, &DataIndexEntry::Er})
+        EXPECT_EQ(a.*field, b.*field);
+}
+
 TEST(ScanDataFolder, StopsAt9999Entries)
 {
     TempDir dir;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <filesystem>
 #include <memory>
 
 namespace vt27 {
@@ -86,6 +87,8 @@ public:
     // Reads at most maxLines lines (for the folder scan, which needs only the
     // head of each file).
     bool openHead(const QString &path, int maxLines);
+    // The same with the operating system's own form of the path.
+    bool openHead(const std::filesystem::path::value_type *nativePath, int maxLines);
     // Uses bytes already in memory.
     void setBytes(const QByteArray &bytes);
 
