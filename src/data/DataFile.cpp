@@ -186,16 +186,28 @@ bool DataLineReader::readLine(QString &line)
 
 bool DataLineReader::atEnd() const { return d->pos >= d->text.size(); }
 
-QString HeaderValueOf(QStringView line)
+namespace {
+
+QStringView thirdField(QStringView line)
 {
     const qsizetype first = line.indexOf(u',');
-    if (first < 0)
-        return {};
-    const qsizetype second = line.indexOf(u',', first + 1);
+    const qsizetype second = first < 0 ? -1 : line.indexOf(u',', first + 1);
     if (second < 0)
         return {};
     const qsizetype third = line.indexOf(u',', second + 1);
-    return (third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1)).toString();
+    return third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1);
+}
+
+}  // namespace
+
+QString HeaderValueOf(QStringView line) { return thirdField(line).toString(); }
+
+QStringView ReadHeaderValueView(DataLineReader &reader)
+{
+    QStringView line;
+    if (!reader.readLine(line))
+        return {};
+    return thirdField(line);
 }
 
 QString ReadHeaderValue(DataLineReader &reader)
@@ -234,19 +246,19 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     DataLineReader reader;
     if (!reader.open(path))
         return false;
-    QString line;
+    QStringView line;
     if (!reader.readLine(line) || line != QLatin1String(kDataFileHeader))
         return false;
 
-    auto number = [&reader] { return QuickNumericValue(ReadHeaderValue(reader)); };
+    auto number = [&reader] { return QuickNumericValue(ReadHeaderValueView(reader)); };
     auto int16 = [&number] { return RoundToInt16(number()); };
 
     record.DataNumber = int16();
-    const QDate date = ParseDate(ReadHeaderValue(reader));
+    const QDate date = ParseDate(ReadHeaderValueView(reader));
     if (!date.isValid())
         return false;
     record.MeasureDate = date;
-    const QTime time = ParseTime(ReadHeaderValue(reader));
+    const QTime time = ParseTime(ReadHeaderValueView(reader));
     if (!time.isValid())
         return false;
     record.MeasureTime = time;
@@ -256,9 +268,9 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     record.SensorType = SensorTypeFromFlags(RoundToInt32(number()));
     record.SweepTime = RoundToInt32(number());
     record.VoltageScale = number() / 1000.0;
-    ReadHeaderValue(reader);   // voltage channel value, not used
+    SkipLine(reader);   // voltage channel value, not used
     record.CurrentScale = number() / 1000.0;
-    ReadHeaderValue(reader);   // current channel value, not used
+    SkipLine(reader);   // current channel value, not used
     for (auto &c : record.Characteristics)
         c.Measured = number();
     for (int k = 0; k < kCharacteristicCount; ++k) {
@@ -291,8 +303,8 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
         qsizetype c3 = line.indexOf(u',', c2 + 1);
         if (c3 < 0)
             c3 = line.size();
-        record.RawCurve[i].Voltage = QuickNumericValue(QStringView(line).mid(c1 + 1, c2 - c1 - 1));
-        record.RawCurve[i].Current = QuickNumericValue(QStringView(line).mid(c2 + 1, c3 - c2 - 1));
+        record.RawCurve[i].Voltage = QuickNumericValue(line.mid(c1 + 1, c2 - c1 - 1));
+        record.RawCurve[i].Current = QuickNumericValue(line.mid(c2 + 1, c3 - c2 - 1));
     }
     if (!reader.readLine(line))   // "End"
         return false;
@@ -300,7 +312,7 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     for (QString *target : {&location, &deviceType}) {
         if (!reader.readLine(line))
             return false;
-        const QList<QStringView> fields = QStringView(line).split(u',');
+        const QList<QStringView> fields = line.split(u',');
         if (fields.size() < 2)
             return false;
         *target = fields[1].toString();

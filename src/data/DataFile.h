@@ -109,7 +109,9 @@ QString HeaderValueOf(QStringView line);
 // Reads the next line and returns its third field; empty text when there is
 // no line or it has fewer than three fields. Never fails.
 QString ReadHeaderValue(DataLineReader &reader);
-// The same without copying the line; false when there is no line.
+// The same as a view into the reader's text, valid until its next open.
+QStringView ReadHeaderValueView(DataLineReader &reader);
+// Reads a line without copying it; false when there is no line.
 bool SkipLine(DataLineReader &reader);
 
 // "Standard Cell" when the bit of value 4 is set in the sensor flags, else

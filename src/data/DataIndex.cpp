@@ -74,20 +74,6 @@ void assign(QString &target, QStringView value)
     }
 }
 
-// The third field of the reader's next line; empty when there is none.
-QStringView nextValue(DataLineReader &reader)
-{
-    QStringView line;
-    if (!reader.readLine(line))
-        return {};
-    const qsizetype first = line.indexOf(u',');
-    const qsizetype second = first < 0 ? -1 : line.indexOf(u',', first + 1);
-    if (second < 0)
-        return {};
-    const qsizetype third = line.indexOf(u',', second + 1);
-    return third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1);
-}
-
 void assignDataNumber(QString &target, double value)
 {
     const long long n = RoundToInt32(value);
@@ -106,14 +92,14 @@ bool readEntry(DataLineReader &reader, const std::filesystem::path::string_type 
     QStringView line;
     if (!reader.readLine(line) || !line.contains(QLatin1String(kDataFileHeader)))
         return false;
-    assignDataNumber(entry.DataNumber, QuickNumericValue(nextValue(reader)));
-    assign(entry.Date, nextValue(reader));
-    assign(entry.Time, nextValue(reader));
-    assign(entry.Name, nextValue(reader));
+    assignDataNumber(entry.DataNumber, QuickNumericValue(ReadHeaderValueView(reader)));
+    assign(entry.Date, ReadHeaderValueView(reader));
+    assign(entry.Time, ReadHeaderValueView(reader));
+    assign(entry.Name, ReadHeaderValueView(reader));
     for (int skip = 6; skip <= 13; ++skip)
         SkipLine(reader);
     for (QString *field : {&entry.Isc, &entry.Voc, &entry.Pm, &entry.Ipm, &entry.Vpm, &entry.Eta, &entry.FF, &entry.Er})
-        assign(*field, nextValue(reader));
+        assign(*field, ReadHeaderValueView(reader));
     return true;
 }
 
