@@ -53,10 +53,12 @@ private:
     std::vector<bool> m_flags;
 };
 
-// Rebuilds the index from the folder's *.VDF files (any letter case), in the
-// order the file system lists them, up to 9999 entries, and clears every
-// selection flag. A file whose line 1 does not contain the header text takes
-// no entry. A missing folder gives an empty index.
+// Rebuilds the index from the folder's *.VDF files (any letter case, hidden
+// files left out) in name order without regard to case, up to 9999 entries,
+// reading the first 21 lines of each, and clears every selection flag. A file
+// whose line 1 does not contain the header text takes no entry; one that ends
+// early is indexed with empty texts. A missing folder gives an empty index.
+// The index's earlier entries are refilled in place (rescans are frequent).
 void ScanDataFolder(const QString &dataFolder, DataIndex &index, SelectionFlags &flags);
 
 // Day list grid: 13 columns; column 0 holds the 1-based index position.
