@@ -59,6 +59,9 @@ TEST(ScanDataFolder, IndexesDataFilesByHeaderText)
     dir.write(QStringLiteral("20130521160000013.Vdf"), "copy of VT-27 Data File (old)\r\n1,2,13\r\n1,2,2013/05/21\r\n");
     dir.write(QStringLiteral("20130521170000014.VDF"), "Some other file\r\n1,2,14\r\n");
     dir.write(QStringLiteral("20130521180000015.VDF"), QByteArray());
+    QStringList shortLines = QString::fromUtf8(test::MakeDataFileBytes(v)).split(QStringLiteral("\r\n"));
+    shortLines.remove(442, 2);   // no "Locate," and "Type," lines
+    dir.write(QStringLiteral("20130521200000017.VDF"), shortLines.join(QStringLiteral("\r\n")).toUtf8());
     QByteArray trailing = test::MakeDataFileBytes(v);
     trailing.replace(0, 15, "VT-27 Data File ");
     dir.write(QStringLiteral("20130521190000016.VDF"), trailing);
@@ -70,7 +73,7 @@ TEST(ScanDataFolder, IndexesDataFilesByHeaderText)
     ScanDataFolder(dir.path(), index, flags);
     EXPECT_EQ(flags.count(), 0);
     EXPECT_EQ(names(index), (QStringList{"20130521143005007.VDF", "20130521150000012.vdf", "20130521160000013.Vdf",
-                                         "20130521190000016.VDF"}));
+                                         "20130521190000016.VDF", "20130521200000017.VDF"}));
     const DataIndexEntry &e = index.Entries[0];
     EXPECT_EQ(e.DataNumber, QStringLiteral("007"));
     EXPECT_EQ(e.Date, QStringLiteral("2013/05/21"));
@@ -89,9 +92,11 @@ TEST(ScanDataFolder, IndexesDataFilesByHeaderText)
     EXPECT_EQ(index.Entries[2].Date, QStringLiteral("2013/05/21"));
     EXPECT_EQ(index.Entries[2].Name, QString());
     EXPECT_EQ(index.Entries[2].Er, QString());
-    // Indexed, but it cannot be loaded.
+    // Indexed, but they cannot be loaded.
     MeasurementRecord r;
     EXPECT_FALSE(LoadDataFile(QDir(dir.path()).filePath(index.Entries[3].FileName), r));
+    EXPECT_FALSE(LoadDataFile(QDir(dir.path()).filePath(index.Entries[4].FileName), r));
+    EXPECT_EQ(index.Entries[4].Er, QStringLiteral("800"));
 
     ScanDataFolder(dir.file(QStringLiteral("missing")), index, flags);
     EXPECT_EQ(index.size(), 0);
@@ -221,6 +226,10 @@ TEST(SelectionFlags, SetAllTouchesOnlyListedRows)
     EXPECT_EQ(flags.selectedPositions(), (std::vector<int>{0, 1, 2}));
     SetAllSelections(rows, false, flags);
     EXPECT_EQ(flags.selectedPositions(), (std::vector<int>{1}));
+    // A refill (new date, filter, ...) clears every selection.
+    EXPECT_EQ(RefillDayList(index, {QDate(2013, 5, 20), 1, true, 0, {}}, flags).size(), 3u);
+    EXPECT_EQ(flags.count(), 0);
+    flags.set(1, true);
     EXPECT_EQ(flags.selectedPositions(1), std::vector<int>{});
     flags.set(-1, true);
     flags.set(kDataIndexCapacity, true);

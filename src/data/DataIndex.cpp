@@ -249,6 +249,12 @@ std::vector<DayListRow> FillDayList(const DataIndex &index, const DayListFilter 
     return rows;
 }
 
+std::vector<DayListRow> RefillDayList(const DataIndex &index, const DayListFilter &filter, SelectionFlags &flags)
+{
+    flags.clear();
+    return FillDayList(index, filter);
+}
+
 void SetAllSelections(const std::vector<DayListRow> &rows, bool value, SelectionFlags &flags)
 {
     for (const DayListRow &row : rows)
@@ -266,23 +272,39 @@ void SortListByColumn(std::vector<DayListRow> &rows, int column, int &listSortOr
     listSortOrder = listSortOrder == kSortDescending ? kSortAscending : kSortDescending;
     const bool descending = listSortOrder == kSortDescending;
 
-    // One comparison kind for all keys, chosen by the clicked column.
+    // One comparison kind for all keys, chosen by the clicked column. Numbers
+    // are read once per cell, not once per comparison.
     const bool asText = column <= 3;
-    auto compareCell = [asText](const QString &x, const QString &y) -> int {
-        if (asText)
-            return x.compare(y, Qt::CaseInsensitive);
-        const double a = NumericValue(x);
-        const double b = NumericValue(y);
-        return a < b ? -1 : (a > b ? 1 : 0);
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&](const DayListRow &x, const DayListRow &y) {
-        for (int c = column; c <= last; ++c) {
-            const int cmp = compareCell(x[c], y[c]);
+    const int keyCount = kDayListColumns - column;
+    std::vector<double> numbers;
+    if (!asText) {
+        numbers.resize(rows.size() * size_t(keyCount));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int k = 0; k < keyCount; ++k)
+                numbers[r * keyCount + k] = QuickNumericValue(rows[r][column + k]);
+    }
+    std::vector<size_t> order(rows.size());
+    for (size_t r = 0; r < order.size(); ++r)
+        order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        for (int k = 0; k < keyCount; ++k) {
+            int cmp;
+            if (asText) {
+                cmp = rows[x][column + k].compare(rows[y][column + k], Qt::CaseInsensitive);
+            } else {
+                const double a = numbers[x * keyCount + k], b = numbers[y * keyCount + k];
+                cmp = a < b ? -1 : (a > b ? 1 : 0);
+            }
             if (cmp != 0)
                 return descending ? cmp > 0 : cmp < 0;
         }
         return false;
     });
+    std::vector<DayListRow> sorted;
+    sorted.reserve(rows.size());
+    for (size_t r : order)
+        sorted.push_back(std::move(rows[r]));
+    rows = std::move(sorted);
 }
 
 }  // namespace vt27

@@ -81,6 +81,9 @@ struct DayListFilter {
 // irradiance is excluded, Er) cannot be read is left out; later entries are
 // still listed.
 std::vector<DayListRow> FillDayList(const DataIndex &index, const DayListFilter &filter);
+// What the list handlers do on a change of date, span, filter or check box:
+// every selection flag is cleared, then the list is filled.
+std::vector<DayListRow> RefillDayList(const DataIndex &index, const DayListFilter &filter, SelectionFlags &flags);
 bool IsListed(const DataIndexEntry &entry, const DayListFilter &filter);
 // The row of the entry at `position` (0-based): position + 1, then the texts.
 DayListRow DayListRowFor(const DataIndexEntry &entry, int position);
