@@ -65,11 +65,15 @@ struct DataWriteResult {
 };
 
 // Stores one download reply (split at CR LF, element 0 the reply's first
-// line). With saveToDataFile the file goes to the data folder under its
-// 17-digit name, else to the temporary data file. With saveToDataFile and
-// autoCsv a complete record is loaded back into `record` and its CSV written
-// under FilePrefix + name + ".csv". The file is written to a temporary file
-// in the same folder and renamed into place.
+// line; the caller has decoded the instrument's bytes). With saveToDataFile
+// the file goes to the data folder under its 17-digit name, else to the
+// temporary data file. The file is written to a temporary file in the same
+// folder, flushed to the disk and renamed into place. A short reply (fewer
+// than 442 elements) is written without the "Locate," and "Type," lines, and
+// never over an existing data file of that name. With saveToDataFile and
+// autoCsv a complete record is loaded back into `record` and, when that load
+// succeeds, its CSV written as FilePrefix + name + ".csv" in the converted
+// folder (the program folder when that does not exist).
 DataWriteResult WriteDataFile(const QStringList &reply, bool saveToDataFile, bool autoCsv,
                               const DataWriteContext &context, MeasurementRecord &record);
 
