@@ -9,6 +9,19 @@
 #include <QFileInfo>
 
 namespace vt27 {
+namespace {
+
+// Also a read-only leftover of an earlier run: it must not keep the new
+// graph out.
+void RemoveBitmap(const QString &path)
+{
+    if (QFileInfo::exists(path)) {
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+        QFile::remove(path);
+    }
+}
+
+}  // namespace
 
 bool OpenReportContext(ReportContext &context, const ReportOpenOptions &options)
 {
@@ -72,20 +85,12 @@ ReportOutcome CreateReport(ReportContext &context, const QString &reportPath, co
     picture.setDrawWidth(1);
     DrawReportGraph(picture, record, flags, colours, scale);
     const QString bitmap = JoinPath(context.PictureFolder, QString::fromLatin1(kReportPictureFileName));
-    // A read-only leftover from an earlier run must not keep the new graph out.
-    if (QFileInfo::exists(bitmap)) {
-        QFile::setPermissions(bitmap, QFile::permissions(bitmap) | QFileDevice::WriteOwner);
-        QFile::remove(bitmap);
-    }
+    RemoveBitmap(bitmap);
     if (picture.save(bitmap))
         request.picturePath = bitmap;   // a graph that cannot be saved leaves the report without it
 
     const ReportOutcome outcome = context.Backend->Create(request);
-
-    if (QFileInfo::exists(bitmap)) {
-        QFile::setPermissions(bitmap, QFile::permissions(bitmap) | QFileDevice::WriteOwner);
-        QFile::remove(bitmap);
-    }
+    RemoveBitmap(bitmap);
     return outcome;
 }
 
