@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -71,8 +72,32 @@ struct Setup {
     ~Setup() { vt27::CloseReportContext(context); }
 };
 
+// CPU seconds spent so far by the office: the launcher's child processes.
+// With other work on the machine wall time swings widely; CPU time much less.
+double OfficeCpuSeconds(qint64 launcherPid)
+{
+    double ticks = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // Fields after the command name in parentheses: state, ppid, ...
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 12 && (f[1].toLongLong() == launcherPid || entry.toLongLong() == launcherPid))
+            ticks += f[11].toDouble() + f[12].toDouble();   // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 Setup *g_setup = nullptr;
 std::map<std::string, double> g_secondsPerItem;
+std::map<std::string, double> g_cpuPerItem;
 
 void BM_Report(benchmark::State &state)
 {
@@ -82,6 +107,8 @@ void BM_Report(benchmark::State &state)
     }
     const std::unique_ptr<vt27::ImageSurface> picture = vt27::MakeReportPicture();
     const QString out = g_setup->dir.filePath("out/LAB20140211093015001.xls");
+    const qint64 office = g_setup->context.Backend->OfficeProcessId();
+    const double cpuBefore = OfficeCpuSeconds(office);
     for (auto _ : state) {
         vt27::MeasurementRecord record;
         // The whole per-record path of a run: load, draw, build, save.
@@ -91,6 +118,7 @@ void BM_Report(benchmark::State &state)
         if (o != vt27::ReportOutcome::Saved)
             state.SkipWithError("report failed");
     }
+    state.counters["office_cpu_ms"] = 1e3 * (OfficeCpuSeconds(office) - cpuBefore) / static_cast<double>(state.iterations());
 }
 
 void BM_Baseline_OpenAndSave(benchmark::State &state)
@@ -101,10 +129,13 @@ void BM_Baseline_OpenAndSave(benchmark::State &state)
     }
     const QString source = g_setup->dir.filePath("out/LAB20140211093015001.xls");
     const QString target = g_setup->dir.filePath("out/resaved.xls");
+    const qint64 office = g_setup->context.Backend->OfficeProcessId();
+    const double cpuBefore = OfficeCpuSeconds(office);
     for (auto _ : state) {
         if (!g_setup->context.Backend->Resave(source, target))
             state.SkipWithError("open-and-save failed");
     }
+    state.counters["office_cpu_ms"] = 1e3 * (OfficeCpuSeconds(office) - cpuBefore) / static_cast<double>(state.iterations());
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -112,8 +143,13 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs)
-            if (r.iterations > 0)
+            if (r.iterations > 0) {
                 g_secondsPerItem[r.benchmark_name()] = r.GetAdjustedRealTime() / 1e3;   // ms -> s
+                const auto c = r.counters.find("office_cpu_ms");
+                // This process's CPU time and the office's, per item.
+                g_cpuPerItem[r.benchmark_name()] =
+                    r.GetAdjustedCPUTime() / 1e3 + (c != r.counters.end() ? c->second.value / 1e3 : 0.0);
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -136,8 +172,13 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto report = g_secondsPerItem.find("BM_Report/iterations:100/real_time");
     const auto base = g_secondsPerItem.find("BM_Baseline_OpenAndSave/iterations:100/real_time");
-    if (report != g_secondsPerItem.end() && base != g_secondsPerItem.end() && base->second > 0)
-        std::printf("report / bare open-and-save: %.2f\n", report->second / base->second);
+    if (report != g_secondsPerItem.end() && base != g_secondsPerItem.end() && base->second > 0) {
+        std::printf("report / bare open-and-save, wall time: %.2f\n", report->second / base->second);
+        const double cpuBase = g_cpuPerItem[base->first];
+        if (cpuBase > 0)
+            std::printf("report / bare open-and-save, CPU time (program + office): %.2f\n",
+                        g_cpuPerItem[report->first] / cpuBase);
+    }
     benchmark::Shutdown();
     return 0;
 }
