@@ -2,15 +2,23 @@
 
 #include "common/Conventions.h"
 #include "data/CsvExport.h"
+#include "data/FileReplace.h"
+#include "data/NumberText.h"
 #include "data/StcConversion.h"
 #include "shell/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace vt27 {
 
@@ -18,19 +26,6 @@ namespace vt27 {
 // Reading lines
 
 namespace {
-
-// Files written on a Japanese system before the move to UTF-8 are Shift_JIS.
-QString decodeText(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder sjis("Shift_JIS");
-    if (!sjis.isValid())
-        return text;   // no converter: keep the replacement characters
-    return sjis.decode(bytes);
-}
 
 // Index just past the maxLines-th line end of `bytes`, or -1 when there are
 // fewer line ends.
@@ -55,6 +50,23 @@ qsizetype endOfLines(const QByteArray &bytes, int maxLines)
 struct DataLineReader::Impl {
     QString text;
     qsizetype pos = 0;
+    QByteArray head;   // kept between files: the scan reads thousands of heads
+
+    // Decodes into the text buffer, reusing its memory.
+    void decode(QByteArrayView bytes)
+    {
+        pos = 0;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text.resize(bytes.size());   // UTF-8 never yields more UTF-16 units than bytes
+        const QChar *end = utf8.appendToBuffer(text.data(), bytes);
+        if (!utf8.hasError()) {
+            text.truncate(end - text.constData());
+            return;
+        }
+        // Files written on a Japanese system before the move to UTF-8 are Shift_JIS.
+        QStringDecoder sjis("Shift_JIS");
+        text = sjis.isValid() ? sjis.decode(bytes) : utf8.decode(bytes);
+    }
 };
 
 DataLineReader::DataLineReader() : d(std::make_unique<Impl>()) {}
@@ -75,75 +87,141 @@ bool DataLineReader::open(const QString &path)
 
 bool DataLineReader::openHead(const QString &path, int maxLines)
 {
-    setBytes({});
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+#ifdef Q_OS_WIN
+    return openHead(path.toStdWString().c_str(), maxLines);
+#else
+    return openHead(QFile::encodeName(path).constData(), maxLines);
+#endif
+}
+
+bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePath, int maxLines)
+{
+    d->text.clear();
+    d->pos = 0;
+    // Plain system calls: the folder scan opens thousands of files and needs
+    // a few hundred bytes of each. The head of a data file is about 400
+    // bytes; read on only for long names or odd files.
+    constexpr qsizetype kChunk = 1024;
+    QByteArray &bytes = d->head;
+    bytes.resize(0);
+    bool ok = true;
+#ifdef Q_OS_WIN
+    std::FILE *file = _wfopen(nativePath, L"rb");
+    if (!file)
         return false;
-    // The head of a data file is well under 2 KiB; read on only for odd files.
-    constexpr qint64 kChunk = 2048;
-    QByteArray bytes;
+    auto readSome = [file](char *to, qsizetype size) -> qsizetype {
+        const size_t got = std::fread(to, 1, size_t(size), file);
+        return std::ferror(file) ? -1 : qsizetype(got);
+    };
+#else
+    const int fd = ::open(nativePath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    auto readSome = [fd](char *to, qsizetype size) -> qsizetype {
+        for (;;) {
+            const ssize_t got = ::read(fd, to, size_t(size));
+            if (got >= 0 || errno != EINTR)
+                return qsizetype(got);
+        }
+    };
+#endif
     for (;;) {
-        const QByteArray chunk = file.read(kChunk);
-        if (file.error() != QFileDevice::NoError)
-            return false;
-        bytes += chunk;
-        const qsizetype end = endOfLines(bytes, maxLines);
-        if (end >= 0) {
-            bytes.truncate(end);
+        const qsizetype old = bytes.size();
+        bytes.resize(old + kChunk);
+        const qsizetype got = readSome(bytes.data() + old, kChunk);
+        if (got < 0) {
+            ok = false;
             break;
         }
-        if (chunk.size() < kChunk)
+        bytes.resize(old + got);
+        const qsizetype end = endOfLines(bytes, maxLines);
+        if (end >= 0) {
+            bytes.resize(end);
+            break;
+        }
+        if (got == 0)
             break;
     }
-    setBytes(bytes);
+#ifdef Q_OS_WIN
+    std::fclose(file);
+#else
+    ::close(fd);
+#endif
+    if (!ok)
+        return false;
+    d->decode(bytes);
     return true;
 }
 
-void DataLineReader::setBytes(const QByteArray &bytes)
-{
-    d->text = decodeText(bytes);
-    d->pos = 0;
-}
+void DataLineReader::setBytes(const QByteArray &bytes) { d->decode(bytes); }
 
-bool DataLineReader::readLine(QString &line)
+bool DataLineReader::readLine(QStringView &line)
 {
     const QString &t = d->text;
     const qsizetype n = t.size();
     if (d->pos >= n)
         return false;
+    const QChar *data = t.constData();
     qsizetype i = d->pos;
-    while (i < n && t[i] != u'\r' && t[i] != u'\n')
+    while (i < n && data[i] != u'\r' && data[i] != u'\n')
         ++i;
-    line = t.mid(d->pos, i - d->pos);
+    line = QStringView(data + d->pos, i - d->pos);
     // CR LF, a lone CR or a lone LF ends the line.
-    if (i < n && t[i] == u'\r')
+    if (i < n && data[i] == u'\r')
         ++i;
-    if (i < n && t[i] == u'\n' && (i == d->pos + line.size() || t[i - 1] == u'\r'))
+    if (i < n && data[i] == u'\n' && (i == d->pos + line.size() || data[i - 1] == u'\r'))
         ++i;
     d->pos = i;
     return true;
 }
 
+bool DataLineReader::readLine(QString &line)
+{
+    QStringView view;
+    if (!readLine(view))
+        return false;
+    line = view.toString();
+    return true;
+}
+
 bool DataLineReader::atEnd() const { return d->pos >= d->text.size(); }
 
-QString HeaderValueOf(QStringView line)
+namespace {
+
+QStringView thirdField(QStringView line)
 {
     const qsizetype first = line.indexOf(u',');
-    if (first < 0)
-        return {};
-    const qsizetype second = line.indexOf(u',', first + 1);
+    const qsizetype second = first < 0 ? -1 : line.indexOf(u',', first + 1);
     if (second < 0)
         return {};
     const qsizetype third = line.indexOf(u',', second + 1);
-    return (third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1)).toString();
+    return third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1);
+}
+
+}  // namespace
+
+QString HeaderValueOf(QStringView line) { return thirdField(line).toString(); }
+
+QStringView ReadHeaderValueView(DataLineReader &reader)
+{
+    QStringView line;
+    if (!reader.readLine(line))
+        return {};
+    return thirdField(line);
 }
 
 QString ReadHeaderValue(DataLineReader &reader)
 {
-    QString line;
+    QStringView line;
     if (!reader.readLine(line))
         return {};
     return HeaderValueOf(line);
+}
+
+bool SkipLine(DataLineReader &reader)
+{
+    QStringView line;
+    return reader.readLine(line);
 }
 
 QString SensorTypeFromFlags(int flags)
@@ -168,19 +246,19 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     DataLineReader reader;
     if (!reader.open(path))
         return false;
-    QString line;
+    QStringView line;
     if (!reader.readLine(line) || line != QLatin1String(kDataFileHeader))
         return false;
 
-    auto number = [&reader] { return NumericValue(ReadHeaderValue(reader)); };
+    auto number = [&reader] { return QuickNumericValue(ReadHeaderValueView(reader)); };
     auto int16 = [&number] { return RoundToInt16(number()); };
 
     record.DataNumber = int16();
-    const QDate date = ParseDate(ReadHeaderValue(reader));
+    const QDate date = ParseDate(ReadHeaderValueView(reader));
     if (!date.isValid())
         return false;
     record.MeasureDate = date;
-    const QTime time = ParseTime(ReadHeaderValue(reader));
+    const QTime time = ParseTime(ReadHeaderValueView(reader));
     if (!time.isValid())
         return false;
     record.MeasureTime = time;
@@ -190,9 +268,9 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     record.SensorType = SensorTypeFromFlags(RoundToInt32(number()));
     record.SweepTime = RoundToInt32(number());
     record.VoltageScale = number() / 1000.0;
-    ReadHeaderValue(reader);   // voltage channel value, not used
+    SkipLine(reader);   // voltage channel value, not used
     record.CurrentScale = number() / 1000.0;
-    ReadHeaderValue(reader);   // current channel value, not used
+    SkipLine(reader);   // current channel value, not used
     for (auto &c : record.Characteristics)
         c.Measured = number();
     for (int k = 0; k < kCharacteristicCount; ++k) {
@@ -217,11 +295,16 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     for (int i = 0; i < kCurvePointCount; ++i) {
         if (!reader.readLine(line))
             return false;
-        const QList<QStringView> fields = QStringView(line).split(u',');
-        if (fields.size() < 3)
+        // Fields 1 and 2 (voltage, current) of a line of three or more.
+        const qsizetype c1 = line.indexOf(u',');
+        const qsizetype c2 = c1 < 0 ? -1 : line.indexOf(u',', c1 + 1);
+        if (c2 < 0)
             return false;
-        record.RawCurve[i].Voltage = NumericValue(fields[1]);
-        record.RawCurve[i].Current = NumericValue(fields[2]);
+        qsizetype c3 = line.indexOf(u',', c2 + 1);
+        if (c3 < 0)
+            c3 = line.size();
+        record.RawCurve[i].Voltage = QuickNumericValue(line.mid(c1 + 1, c2 - c1 - 1));
+        record.RawCurve[i].Current = QuickNumericValue(line.mid(c2 + 1, c3 - c2 - 1));
     }
     if (!reader.readLine(line))   // "End"
         return false;
@@ -229,7 +312,7 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     for (QString *target : {&location, &deviceType}) {
         if (!reader.readLine(line))
             return false;
-        const QList<QStringView> fields = QStringView(line).split(u',');
+        const QList<QStringView> fields = line.split(u',');
         if (fields.size() < 2)
             return false;
         *target = fields[1].toString();
@@ -322,18 +405,6 @@ QByteArray dataFileBytes(QStringList reply, const DataWriteContext &context, boo
     return text.toUtf8();
 }
 
-bool writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 }  // namespace
 
 DataWriteResult WriteDataFile(const QStringList &reply, bool saveToDataFile, bool autoCsv,
@@ -359,7 +430,7 @@ DataWriteResult WriteDataFile(const QStringList &reply, bool saveToDataFile, boo
         result.Status = DataWriteStatus::ShortKept;
         return result;
     }
-    if (!writeAtomically(result.Path, dataFileBytes(reply, context, result.Complete))) {
+    if (!ReplaceFile(result.Path, dataFileBytes(reply, context, result.Complete), true)) {
         result.Status = DataWriteStatus::Failed;
         return result;
     }

@@ -1,0 +1,257 @@
+// Data files at scale: the folder scan over 9,999 files, loading with the
+// STC conversion, and the CSV conversion of 1,000 records. Each is paired with
+// a plain C++ baseline on the same files in the same run; the ratios are
+// printed at the end.
+
+#include "data/Convert.h"
+#include "data/CsvExport.h"
+#include "data/DataFile.h"
+#include "data/DataIndex.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace vt27;
+
+namespace {
+
+constexpr int kFolderFiles = 9999;
+constexpr int kConvertedRecords = 1000;
+
+// A plausible reply of 441 lines and the empty element after the last CR LF.
+QStringList sampleReply(int number)
+{
+    QStringList r;
+    const auto line = [&r](const QString &label, const QString &value) {
+        r << QStringLiteral("%1,%2,%3").arg(r.size()).arg(label, value);
+    };
+    line("No", QString::number(number));
+    line("Date", QStringLiteral("2013/05/%1").arg(1 + number % 28, 2, 10, QChar(u'0')));
+    line("Time", QStringLiteral("%1:%2:%3").arg(number / 3600 % 24, 2, 10, QChar(u'0'))
+                     .arg(number / 60 % 60, 2, 10, QChar(u'0')).arg(number % 60, 2, 10, QChar(u'0')));
+    line("Name", QStringLiteral("Module %1").arg(number % 17));
+    const char *rest[] = {"100", "10", "4", "120", "1000", "1", "1000", "2", "5.123", "40.5", "150.25", "4.75",
+                          "31.63", "14.2", "0.724", "812.5", "45.5", "6.4", "37.6", "185.5", "5.9", "31.4", "15.1",
+                          "0", "1000", "25", "25.5", "7", "1.2", "0.002", "-0.1", "0.5", "0.001", "2", "1"};
+    for (const char *v : rest)
+        line(QStringLiteral("V"), QString::fromLatin1(v));
+    r << QStringLiteral("No,Voltage,Current");
+    for (int i = 0; i < 400; ++i) {
+        const double v = 40.5 * i / 399.0;
+        const double c = 5.123 * (1.0 - std::pow(v / 40.5, 12));
+        r << QStringLiteral("%1,%2,%3").arg(i).arg(v, 0, 'f', 3).arg(c, 0, 'f', 3);
+    }
+    r << QStringLiteral("End") << QString();
+    return r;
+}
+
+struct Folder {
+    QTemporaryDir dir;
+    QString data, out, outBaseline;
+    std::vector<std::string> paths;      // all data files
+    std::vector<QByteArray> csvBytes;    // CSV of the first kConvertedRecords
+    DataIndex index;
+    SelectionFlags flags;
+
+    Folder()
+    {
+        data = dir.filePath(QStringLiteral("data"));
+        out = dir.filePath(QStringLiteral("out"));
+        outBaseline = dir.filePath(QStringLiteral("base"));
+        for (const QString &f : {data, out, outBaseline})
+            QDir().mkpath(f);
+        // Written as WriteDataFile lays them out, without its flush to the disk
+        // per file, so that setting up 9,999 files stays quick.
+        for (int n = 0; n < kFolderFiles; ++n) {
+            QStringList reply = sampleReply(n % 1000);
+            reply[2] = QStringLiteral("2,Time,%1:%2:%3").arg(n / 3600, 2, 10, QChar(u'0'))
+                           .arg(n / 60 % 60, 2, 10, QChar(u'0')).arg(n % 60, 2, 10, QChar(u'0'));
+            reply.removeLast();
+            const QByteArray bytes = (QStringLiteral("VT-27 Data File\r\n") + reply.join(QStringLiteral("\r\n"))
+                                      + QStringLiteral("\r\nLocate,Site\r\nType,Type\r\n")).toUtf8();
+            const QString path = QDir(data).filePath(BuildDataFileBaseName(reply) + QStringLiteral(".VDF"));
+            paths.push_back(QFile::encodeName(path).toStdString());
+            std::FILE *out = std::fopen(paths.back().c_str(), "wb");
+            std::fwrite(bytes.constData(), 1, bytes.size(), out);
+            std::fclose(out);
+        }
+        MeasurementRecord record;
+        ScanDataFolder(data, index, flags);
+        for (int k = 0; k < kConvertedRecords; ++k) {
+            flags.set(k, true);
+            LoadDataFile(QDir(data).filePath(index.Entries[k].FileName), record);
+            QByteArray bytes;
+            for (const QString &l : RecordCsvLines(record))
+                bytes += l.toUtf8() + "\r\n";
+            csvBytes.push_back(bytes);
+        }
+    }
+};
+
+Folder &folder()
+{
+    static Folder f;
+    return f;
+}
+
+// Runs the subject and its baseline alternately in every iteration, so that
+// other work on a shared machine slows both alike. The reported time is the
+// subject's; the counters give the baseline's time and the ratio of the two
+// (the median of the per-iteration ratios).
+template <typename Subject, typename Baseline>
+void runPaired(benchmark::State &state, Subject subject, Baseline baseline)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    double baselineTotal = 0;
+    bool subjectFirst = false;
+    for (auto _ : state) {
+        double times[2] = {0, 0};   // subject, baseline
+        for (int k = 0; k < 2; ++k) {
+            const bool runSubject = (k == 0) == subjectFirst;
+            const auto start = Clock::now();
+            if (runSubject)
+                subject();
+            else
+                baseline();
+            times[runSubject ? 0 : 1] = std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        subjectFirst = !subjectFirst;
+        state.SetIterationTime(times[0]);
+        baselineTotal += times[1];
+        if (times[1] > 0)
+            ratios.push_back(times[0] / times[1]);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["baseline_ms"] = benchmark::Counter(baselineTotal * 1e3 / std::max<double>(1, ratios.size()));
+    state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
+}  // namespace
+
+// The folder scan against opening, reading the first 21 lines and closing the
+// same files with plain C++.
+static void BM_ScanDataFolder(benchmark::State &state)
+{
+    Folder &f = folder();
+    DataIndex index;
+    SelectionFlags flags;
+    std::string line;
+    runPaired(
+        state,
+        [&] {
+            ScanDataFolder(f.data, index, flags);
+            benchmark::DoNotOptimize(index.Entries.data());
+        },
+        [&] {
+            for (const std::string &path : f.paths) {
+                std::ifstream in(path, std::ios::binary);
+                for (int i = 0; i < 21 && std::getline(in, line); ++i)
+                    benchmark::DoNotOptimize(line.data());
+            }
+        });
+    if (index.size() != kFolderFiles)
+        state.SkipWithError("scan incomplete");
+}
+BENCHMARK(BM_ScanDataFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+
+// Loading 1,000 records (parse, scaling, STC conversion) against reading the
+// same bytes.
+static void BM_LoadDataFile(benchmark::State &state)
+{
+    Folder &f = folder();
+    MeasurementRecord record;
+    std::vector<char> buffer(1 << 16);
+    runPaired(
+        state,
+        [&] {
+            for (int k = 0; k < kConvertedRecords; ++k)
+                benchmark::DoNotOptimize(LoadDataFile(QString::fromStdString(f.paths[k]), record));
+        },
+        [&] {
+            for (int k = 0; k < kConvertedRecords; ++k) {
+                std::FILE *in = std::fopen(f.paths[k].c_str(), "rb");
+                benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
+                std::fclose(in);
+            }
+        });
+}
+BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+
+// Convert "Selected Data" over 1,000 records against reading the same data
+// files and writing the same CSV bytes with plain C++.
+static void BM_ConvertSelectedData(benchmark::State &state)
+{
+    Folder &f = folder();
+    ConvertContext context;
+    context.DataFolder = f.data;
+    context.ConvertedFolder = f.out;
+    MeasurementRecord record;
+    std::vector<char> buffer(1 << 16);
+    const std::string outFolder = QFile::encodeName(f.outBaseline).toStdString();
+    bool ok = true;
+    runPaired(
+        state,
+        [&] { ok = ConvertSelectedData(f.index, f.flags, context, record).WrittenPaths.size() == kConvertedRecords; },
+        [&] {
+            for (int k = 0; k < kConvertedRecords; ++k) {
+                std::FILE *in = std::fopen(f.paths[k].c_str(), "rb");
+                benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
+                std::fclose(in);
+                const std::string path = outFolder + "/" + std::to_string(k) + ".CSV";
+                std::FILE *out = std::fopen(path.c_str(), "wb");
+                std::fwrite(f.csvBytes[k].constData(), 1, f.csvBytes[k].size(), out);
+                std::fclose(out);
+            }
+        });
+    if (!ok)
+        state.SkipWithError("conversion failed");
+}
+BENCHMARK(BM_ConvertSelectedData)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+namespace {
+
+// Prints the ratios again after the table, one line each.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            const auto it = r.counters.find("ratio");
+            if (!r.error_occurred && it != r.counters.end())
+                m_lines.push_back(r.benchmark_name() + " / baseline = " + std::to_string(it->second.value));
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const std::string &l : m_lines)
+            std::printf("ratio %s\n", l.c_str());
+    }
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    folder();   // build the files before any timing
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,101 @@
+#include "report/ReportRun.h"
+
+#include "data/DataFile.h"
+#include "graphwin/ImageSurface.h"
+#include "shell/ProgramFolder.h"
+#include "shell/UiText.h"
+
+#include <QFileInfo>
+
+namespace vt27 {
+namespace {
+
+void Message(const ReportRunContext &context, int id)
+{
+    if (context.OnMessage)
+        context.OnMessage(id, UiText(id));
+}
+
+}  // namespace
+
+ReportRunResult RunReports(const QStringList &dataFilePaths, const ReportRunContext &context,
+                           MeasurementRecord &record)
+{
+    ReportRunResult result;
+    ReportContext report;
+    if (!OpenReportContext(report, context.Open)) {
+        Message(context, kMessageFormatFileReadError);
+        return result;
+    }
+    result.Opened = true;
+
+    const CurveFlags flags = ReportCurveFlags();
+    const std::unique_ptr<ImageSurface> picture = MakeReportPicture();
+    const int total = static_cast<int>(dataFilePaths.size());
+    int done = 0;
+    if (context.OnProgress)
+        context.OnProgress(done, total);
+
+    for (const QString &dataPath : dataFilePaths) {
+        if (context.IsCancel && context.IsCancel()) {
+            result.Cancelled = true;
+            break;
+        }
+        ++done;
+        if (context.OnProgress)
+            context.OnProgress(done, total);
+        const QString fileName = QFileInfo(dataPath).fileName();
+        // Loaded into a copy: a failed load leaves the current record as it
+        // was instead of half overwritten.
+        MeasurementRecord loaded = record;
+        if (!LoadDataFile(dataPath, loaded)) {
+            result.UnreadableFiles << fileName;
+            continue;
+        }
+        loaded.FileName = fileName;
+        record = loaded;
+
+        const QString reportPath = JoinPath(context.ConvertedFolder, ReportFileName(context.Prefix, fileName));
+        if (context.OnReportPath)
+            context.OnReportPath(reportPath);
+        const ReportOutcome outcome =
+            CreateReport(report, reportPath, record, *picture, context.CurveColors, flags, context.Scale);
+        if (outcome == ReportOutcome::Saved) {
+            result.WrittenPaths << reportPath;
+        } else if (outcome == ReportOutcome::SaveFailed) {
+            result.FailedPaths << reportPath;
+            Message(context, kMessageCreateReportError);
+        } else {
+            // The office died and would not come back: the remaining records
+            // cannot be made either.
+            result.FailedPaths << reportPath;
+            result.OfficeLost = true;
+            Message(context, kMessageFormatFileReadError);
+            break;
+        }
+    }
+    result.Restarts = report.Backend ? report.Backend->Restarts() : 0;
+    CloseReportContext(report);
+    return result;
+}
+
+ReportRunResult ConvertReports(const DataIndex &index, const SelectionFlags &flags, const ReportRunContext &context,
+                               MeasurementRecord &record)
+{
+    QStringList paths;
+    for (int position : flags.selectedPositions(index.size()))
+        paths << JoinPath(context.DataFolder, index.Entries[static_cast<size_t>(position)].FileName);
+    return RunReports(paths, context, record);
+}
+
+QString ProgressCountText(int number)
+{
+    return number < 0 ? QString::number(number) : u' ' + QString::number(number);
+}
+
+QString ProgressTotalText(int total)
+{
+    return QStringLiteral("/ ") + ProgressCountText(total);
+}
+
+}  // namespace vt27
