@@ -61,7 +61,12 @@ bool ReplaceFile(const QString &path, const QByteArray &bytes, bool durable)
     file.close();
     std::error_code error;
     if (written) {
-        if (target.exists())
+        // A new file gets the process's default permissions; give it the old
+        // file's when they differ (each change costs the file system a write).
+        static std::atomic<int> defaultPermissions{-1};
+        if (defaultPermissions.load() < 0)
+            defaultPermissions = int(QFileInfo(temporary).permissions());
+        if (target.exists() && int(target.permissions()) != defaultPermissions.load())
             QFile::setPermissions(temporary, target.permissions());
         std::filesystem::rename(nativePath(temporary), nativePath(path), error);
     }
