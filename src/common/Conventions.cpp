@@ -1,6 +1,7 @@
 #include "common/Conventions.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -47,11 +48,24 @@ qsizetype scanNumber(QStringView text, qsizetype pos, bool *sawDigit)
 
 double parseScanned(QStringView number)
 {
-    QString s = number.toString();
-    s.replace(u'd', u'e').replace(u'D', u'e');
-    bool ok = false;
-    const double v = s.toDouble(&ok);   // C locale, period as separator
-    return ok ? v : 0.0;
+    // The scanned span is plain ASCII: copy it to a small buffer and read it
+    // without allocation and independent of the process's C locale.
+    char buf[64];
+    if (number.size() >= qsizetype(sizeof buf))
+        return QString(number.toString()).replace(u'd', u'e').replace(u'D', u'e').toDouble();
+    qsizetype n = 0;
+    for (QChar c : number) {
+        char ch = char(c.unicode());
+        if (ch == 'd' || ch == 'D')
+            ch = 'e';
+        buf[n++] = ch;
+    }
+    const char *first = buf;
+    if (n > 0 && buf[0] == '+')
+        ++first;
+    double v = 0.0;
+    const auto res = std::from_chars(first, buf + n, v);
+    return res.ec == std::errc() ? v : 0.0;
 }
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
@@ -235,7 +249,9 @@ QString FormatFixed(double value, int decimals)
         return fixedFromDecimal(Decimal{QString(15, u'0'), 0, false}, decimals);
     const Decimal d = toDecimal(value);
     QString s = fixedFromDecimal(d, decimals);
-    const bool zero = !s.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    bool zero = true;
+    for (QChar c : s)
+        zero = zero && (c == u'0' || c == u'.');
     if (d.negative && !zero)
         s.prepend(u'-');
     return s;
