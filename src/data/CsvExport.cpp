@@ -1,0 +1,209 @@
+#include "data/CsvExport.h"
+
+#include "common/Conventions.h"
+#include "shell/ProgramFolder.h"
+#include "shell/UiText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace vt27 {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kFixedZero = QStringLiteral("0.000");
+}  // namespace
+
+QString CsvPlainNumber(double value)
+{
+    const QString s = FormatGeneral(value);
+    if (s.startsWith(u'-'))
+        return s + u' ';
+    return u' ' + s + u' ';
+}
+
+QString CsvFixedNumber(double value) { return FormatFixed(value, 3); }
+
+QString CsvOutputFolder(const QString &convertedFolder, const QString &programFolder)
+{
+    if (!convertedFolder.isEmpty() && QFileInfo::exists(convertedFolder))
+        return convertedFolder;
+    return programFolder;
+}
+
+bool WriteTextFileAtomically(const QString &path, const QStringList &lines)
+{
+    QString text;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    text.reserve(size);
+    for (const QString &line : lines) {
+        text += line;
+        text += kCrLf;
+    }
+    const QByteArray bytes = text.toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// ---------------------------------------------------------------------------
+// Per-record CSV
+
+namespace {
+
+// Labels 909..934 (after Name, Date, Time, temperature, ranges, pitch, sensor)
+// with their values, in file order.
+std::array<double, 26> labelledValues(const MeasurementRecord &r)
+{
+    const auto &c = r.Characteristics;
+    return {r.SensorConstant, r.DeviceArea, r.Alpha, r.Beta, r.Rs, r.Kappa,
+            double(r.SeriesCount), double(r.ParallelCount),
+            c[Er].Measured, c[T].Measured,
+            c[Isc].Measured, c[Voc].Measured, c[Pm].Measured, c[Ipm].Measured, c[Vpm].Measured, c[Eta].Measured,
+            c[FF].Measured,
+            c[Er].Stc, c[T].Stc,
+            c[Isc].Stc, c[Voc].Stc, c[Pm].Stc, c[Ipm].Stc, c[Vpm].Stc, c[Eta].Stc, c[FF].Stc};
+}
+
+constexpr double kSamplingPitch = 10;   // microseconds, fixed in the instrument
+
+}  // namespace
+
+QStringList RecordCsvLines(const MeasurementRecord &r)
+{
+    QStringList lines;
+    lines.reserve(438);
+    const QString comma(u',');
+    lines << UiText(901) + comma + r.DeviceName;
+    lines << UiText(902) + comma + FormatShortDate(r.MeasureDate);
+    lines << UiText(903) + comma + FormatSystemTime(r.MeasureTime);
+    lines << UiText(904) + comma + CsvPlainNumber(r.AirTemperature);
+    lines << UiText(905) + comma + CsvPlainNumber(r.VoltageRange);
+    lines << UiText(906) + comma + CsvPlainNumber(r.CurrentRange);
+    lines << UiText(907) + comma + CsvPlainNumber(kSamplingPitch);
+    lines << UiText(908) + comma + r.SensorType;
+    const auto values = labelledValues(r);
+    for (int k = 0; k < int(values.size()); ++k)
+        lines << UiText(909 + k) + comma + CsvPlainNumber(values[k]);
+    lines << QString();
+    lines << UiText(950) + comma + UiText(951);
+    lines << kFixedZero + comma + CsvFixedNumber(r.Characteristics[Isc].Measured);
+    for (int i = 0; i < kCurvePointCount; ++i)
+        lines << CsvFixedNumber(r.RawCurve[i].Voltage) + comma + CsvFixedNumber(r.RawCurve[i].Current);
+    lines << CsvFixedNumber(r.Characteristics[Voc].Measured) + comma + kFixedZero;
+    return lines;
+}
+
+QString WriteRecordCsv(const MeasurementRecord &record, const QString &fileName, const QString &convertedFolder,
+                       const QString &programFolder)
+{
+    const QString path = JoinPath(CsvOutputFolder(convertedFolder, programFolder), fileName);
+    return WriteTextFileAtomically(path, RecordCsvLines(record)) ? path : QString();
+}
+
+// ---------------------------------------------------------------------------
+// Parameter list
+
+QString ParameterListHeader()
+{
+    QString header;
+    for (int id = 901; id <= 934; ++id)
+        header += UiText(id) + u',';
+    return header;
+}
+
+QString ParameterListRow(const MeasurementRecord &r)
+{
+    QStringList cells;
+    cells << r.DeviceName << FormatShortDate(r.MeasureDate) << FormatSystemTime(r.MeasureTime)
+          << CsvPlainNumber(r.AirTemperature) << CsvPlainNumber(r.VoltageRange) << CsvPlainNumber(r.CurrentRange)
+          << CsvPlainNumber(kSamplingPitch) << r.SensorType;
+    for (double v : labelledValues(r))
+        cells << CsvPlainNumber(v);
+    return cells.join(u',');
+}
+
+bool WriteParameterListCsv(const QString &path, bool create, const MeasurementRecord &record)
+{
+    if (create)
+        return WriteTextFileAtomically(path, {ParameterListHeader()});
+    // Appending leaves the rows already written in place.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray bytes = (ParameterListRow(record) + kCrLf).toUtf8();
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+// ---------------------------------------------------------------------------
+// Tester grid
+
+const std::array<int, kTesterColumns> kTesterColumnWidths{700,  1100, 800,  1600, 1200, 1200, 1200,
+                                                          1200, 1200, 1200, 1200, 1200, 1200, 1200,
+                                                          1200, 1200, 1200, 1200, 1200, 1200};
+
+QStringList TesterHeaders()
+{
+    QStringList headers;
+    for (int id = 550; id <= 558; ++id)
+        headers << UiText(id);
+    for (int n = 1; n <= 11; ++n)
+        headers << UiText(559) + QString::number(n);
+    return headers;
+}
+
+std::vector<QStringList> TesterGridRows(const std::vector<TesterRecord> &records)
+{
+    std::vector<QStringList> rows;
+    rows.push_back(TesterHeaders());
+    std::vector<QStringList> data;
+    for (const TesterRecord &record : records) {
+        if (int(data.size()) >= kTesterRecordCount || record.value(0).isEmpty())
+            break;
+        QStringList row = record.mid(0, kTesterColumns);
+        while (row.size() < kTesterColumns)
+            row << QString();
+        data.push_back(row);
+    }
+    std::stable_sort(data.begin(), data.end(), [](const QStringList &x, const QStringList &y) {
+        return NumericValue(x[0]) < NumericValue(y[0]);
+    });
+    rows.insert(rows.end(), data.begin(), data.end());
+    return rows;
+}
+
+QStringList TesterCsvHeader(const QStringList &headerRow)
+{
+    QStringList out = headerRow;
+    const QString degree = IsJapanese() ? QStringLiteral("[°]") : QStringLiteral("[deg]");
+    for (int c = 0; c < out.size(); ++c) {
+        if (c == 3 || c == 7)
+            out[c] += QStringLiteral("[W]");
+        else if (c == 5 || c == 6)
+            out[c] += degree;
+        else if (c == 8)
+            out[c] += QStringLiteral("[mV/kW/m^2]");
+        else if (c >= 9 && c <= 19)
+            out[c] += QStringLiteral("[W/m^2]");
+    }
+    return out;
+}
+
+bool WriteTesterCsv(const QString &path, const std::vector<QStringList> &gridRows)
+{
+    QStringList lines;
+    for (size_t r = 0; r < gridRows.size(); ++r)
+        lines << (r == 0 ? TesterCsvHeader(gridRows[r]) : gridRows[r]).join(u',');
+    return WriteTextFileAtomically(path, lines);
+}
+
+}  // namespace vt27

@@ -1,0 +1,378 @@
+#include "data/DataFile.h"
+
+#include "common/Conventions.h"
+#include "data/CsvExport.h"
+#include "data/StcConversion.h"
+#include "shell/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <cmath>
+
+namespace vt27 {
+
+// ---------------------------------------------------------------------------
+// Reading lines
+
+namespace {
+
+// Files written on a Japanese system before the move to UTF-8 are Shift_JIS.
+QString decodeText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder sjis("Shift_JIS");
+    if (!sjis.isValid())
+        return text;   // no converter: keep the replacement characters
+    return sjis.decode(bytes);
+}
+
+// Index just past the maxLines-th line end of `bytes`, or -1 when there are
+// fewer line ends.
+qsizetype endOfLines(const QByteArray &bytes, int maxLines)
+{
+    int lines = 0;
+    const char *p = bytes.constData();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '\n' || p[i] == '\r') {
+            if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
+                ++i;
+            if (++lines == maxLines)
+                return i + 1;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+struct DataLineReader::Impl {
+    QString text;
+    qsizetype pos = 0;
+};
+
+DataLineReader::DataLineReader() : d(std::make_unique<Impl>()) {}
+DataLineReader::~DataLineReader() = default;
+
+bool DataLineReader::open(const QString &path)
+{
+    setBytes({});
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    setBytes(bytes);
+    return true;
+}
+
+bool DataLineReader::openHead(const QString &path, int maxLines)
+{
+    setBytes({});
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The head of a data file is well under 2 KiB; read on only for odd files.
+    constexpr qint64 kChunk = 2048;
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray chunk = file.read(kChunk);
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        bytes += chunk;
+        const qsizetype end = endOfLines(bytes, maxLines);
+        if (end >= 0) {
+            bytes.truncate(end);
+            break;
+        }
+        if (chunk.size() < kChunk)
+            break;
+    }
+    setBytes(bytes);
+    return true;
+}
+
+void DataLineReader::setBytes(const QByteArray &bytes)
+{
+    d->text = decodeText(bytes);
+    d->pos = 0;
+}
+
+bool DataLineReader::readLine(QString &line)
+{
+    const QString &t = d->text;
+    const qsizetype n = t.size();
+    if (d->pos >= n)
+        return false;
+    qsizetype i = d->pos;
+    while (i < n && t[i] != u'\r' && t[i] != u'\n')
+        ++i;
+    line = t.mid(d->pos, i - d->pos);
+    // CR LF, a lone CR or a lone LF ends the line.
+    if (i < n && t[i] == u'\r')
+        ++i;
+    if (i < n && t[i] == u'\n' && (i == d->pos + line.size() || t[i - 1] == u'\r'))
+        ++i;
+    d->pos = i;
+    return true;
+}
+
+bool DataLineReader::atEnd() const { return d->pos >= d->text.size(); }
+
+QString HeaderValueOf(QStringView line)
+{
+    const qsizetype first = line.indexOf(u',');
+    if (first < 0)
+        return {};
+    const qsizetype second = line.indexOf(u',', first + 1);
+    if (second < 0)
+        return {};
+    const qsizetype third = line.indexOf(u',', second + 1);
+    return (third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1)).toString();
+}
+
+QString ReadHeaderValue(DataLineReader &reader)
+{
+    QString line;
+    if (!reader.readLine(line))
+        return {};
+    return HeaderValueOf(line);
+}
+
+QString SensorTypeFromFlags(int flags)
+{
+    return (flags & 4) ? QStringLiteral("Standard Cell") : QStringLiteral("Pyranometer");
+}
+
+double RecomputedFillFactor(double isc, double voc, double pm)
+{
+    const double product = isc * voc;
+    if (product == 0.0 || !std::isfinite(product))
+        return 0.0;
+    const double ff = pm / product;
+    return std::isfinite(ff) ? RoundDecimals(ff, 6) : 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+bool LoadDataFile(const QString &path, MeasurementRecord &record)
+{
+    DataLineReader reader;
+    if (!reader.open(path))
+        return false;
+    QString line;
+    if (!reader.readLine(line) || line != QLatin1String(kDataFileHeader))
+        return false;
+
+    auto number = [&reader] { return NumericValue(ReadHeaderValue(reader)); };
+    auto int16 = [&number] { return RoundToInt16(number()); };
+
+    record.DataNumber = int16();
+    const QDate date = ParseDate(ReadHeaderValue(reader));
+    if (!date.isValid())
+        return false;
+    record.MeasureDate = date;
+    const QTime time = ParseTime(ReadHeaderValue(reader));
+    if (!time.isValid())
+        return false;
+    record.MeasureTime = time;
+    record.DeviceName = ReadHeaderValue(reader);
+    record.VoltageRange = int16();
+    record.CurrentRange = int16();
+    record.SensorType = SensorTypeFromFlags(RoundToInt32(number()));
+    record.SweepTime = RoundToInt32(number());
+    record.VoltageScale = number() / 1000.0;
+    ReadHeaderValue(reader);   // voltage channel value, not used
+    record.CurrentScale = number() / 1000.0;
+    ReadHeaderValue(reader);   // current channel value, not used
+    for (auto &c : record.Characteristics)
+        c.Measured = number();
+    for (int k = 0; k < kCharacteristicCount; ++k) {
+        double value = number();
+        if (k == FF && value == 0.0)
+            value = RecomputedFillFactor(record.Characteristics[Isc].Stc, record.Characteristics[Voc].Stc,
+                                         record.Characteristics[Pm].Stc);
+        record.Characteristics[k].Stc = value;
+    }
+    record.AirTemperature = number();
+    record.SensorConstant = number();
+    record.DeviceArea = number();
+    record.Alpha = number();
+    record.Beta = number();
+    record.Rs = number();
+    record.Kappa = number();
+    record.SeriesCount = int16();
+    record.ParallelCount = int16();
+
+    if (!reader.readLine(line))   // column heading of the curve
+        return false;
+    for (int i = 0; i < kCurvePointCount; ++i) {
+        if (!reader.readLine(line))
+            return false;
+        const QList<QStringView> fields = QStringView(line).split(u',');
+        if (fields.size() < 3)
+            return false;
+        record.RawCurve[i].Voltage = NumericValue(fields[1]);
+        record.RawCurve[i].Current = NumericValue(fields[2]);
+    }
+    if (!reader.readLine(line))   // "End"
+        return false;
+    QString location, deviceType;
+    for (QString *target : {&location, &deviceType}) {
+        if (!reader.readLine(line))
+            return false;
+        const QList<QStringView> fields = QStringView(line).split(u',');
+        if (fields.size() < 2)
+            return false;
+        *target = fields[1].toString();
+    }
+    record.Location = location;
+    record.DeviceType = deviceType;
+
+    for (int i = 0; i < kCurvePointCount; ++i) {
+        CurvePoint &p = record.RawCurve[i];
+        const double current = p.Current * record.CurrentScale;
+        const double voltage = p.Voltage * record.VoltageScale;
+        if (std::isfinite(current))
+            p.Current = current;
+        if (std::isfinite(voltage))
+            p.Voltage = voltage;
+    }
+    record.RawCurve[kCurvePointCount] = CurvePoint{};
+    record.StcCurve[kCurvePointCount] = CurvePoint{};
+    ConvertToStc(record);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+QString BuildDataFileBaseName(const QStringList &reply)
+{
+    auto field = [&reply](int element) {
+        return element < reply.size() ? HeaderValueOf(reply[element]) : QString();
+    };
+    const QString date = field(1);
+    const QString time = field(2);
+    QString name = date.mid(0, 4) + date.mid(5, 2) + date.mid(8, 2) + time.mid(0, 2) + time.mid(3, 2) + time.mid(6, 2);
+    const double number = RoundHalfEven(NumericValue(field(0)));
+    if (std::fabs(number) < 1e15)
+        name += FormatZeroPadded(static_cast<long long>(number), 3);
+    else
+        name += FormatGeneral(number);
+    return name;
+}
+
+bool IsValidDataFileBaseName(const QString &baseName)
+{
+    if (baseName.size() != 17)
+        return false;
+    for (QChar c : baseName)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+namespace {
+
+constexpr int kDeviceNameElement = 3;
+constexpr int kFillFactorStcElement = 27;
+
+// The FF(stc) line with a recomputed value when the instrument sent 0.
+QString withFillFactor(const QStringList &reply)
+{
+    const QString &line = reply[kFillFactorStcElement];
+    const QStringList fields = line.split(u',');
+    const double isc = NumericValue(HeaderValueOf(reply[21]));
+    const double voc = NumericValue(HeaderValueOf(reply[22]));
+    const double pm = NumericValue(HeaderValueOf(reply[23]));
+    return fields.value(0) + u',' + fields.value(1) + u',' + FormatFixed(RecomputedFillFactor(isc, voc, pm), 6);
+}
+
+QByteArray dataFileBytes(QStringList reply, const DataWriteContext &context, bool complete)
+{
+    if (reply.size() > kFillFactorStcElement && NumericValue(HeaderValueOf(reply[kFillFactorStcElement])) == 0.0)
+        reply[kFillFactorStcElement] = withFillFactor(reply);
+
+    QString text = QLatin1String(kDataFileHeader) + QStringLiteral("\r\n");
+    for (qsizetype k = 0; k < reply.size(); ++k) {
+        const QString &line = reply[k];
+        if (line.isEmpty())
+            continue;
+        if (line.contains(QLatin1String("End")))
+            text += QStringLiteral("End");
+        else if (k == kDeviceNameElement && line.size() == 13)
+            text += line + u' ';   // the instrument's 13-character names get a blank
+        else
+            text += line;
+        text += QStringLiteral("\r\n");
+    }
+    if (complete) {
+        text += QStringLiteral("Locate,") + context.Location + QStringLiteral("\r\n");
+        text += QStringLiteral("Type,") + context.DeviceType + QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+bool writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+DataWriteResult WriteDataFile(const QStringList &reply, bool saveToDataFile, bool autoCsv,
+                              const DataWriteContext &context, MeasurementRecord &record)
+{
+    DataWriteResult result;
+    result.BaseName = BuildDataFileBaseName(reply);
+    if (!IsValidDataFileBaseName(result.BaseName)) {
+        result.Status = DataWriteStatus::BadName;
+        return result;
+    }
+    result.Complete = reply.size() >= kCompleteReplyElements;
+    if (saveToDataFile) {
+        result.Path = JoinPath(context.DataFolder, result.BaseName + u'.' + QLatin1String(kDataFileExtension));
+    } else {
+        const QString folder = context.TemporaryFolder.isEmpty() ? QDir::currentPath() : context.TemporaryFolder;
+        result.Path = JoinPath(folder, QLatin1String(kTemporaryDataFileName));
+    }
+
+    // A short reply must not replace a complete earlier download of the same
+    // record. The temporary file is scratch space and always takes the newest.
+    if (!result.Complete && saveToDataFile && QFileInfo::exists(result.Path)) {
+        result.Status = DataWriteStatus::ShortKept;
+        return result;
+    }
+    if (!writeAtomically(result.Path, dataFileBytes(reply, context, result.Complete))) {
+        result.Status = DataWriteStatus::Failed;
+        return result;
+    }
+    result.Written = true;
+    result.Status = result.Complete ? DataWriteStatus::Written : DataWriteStatus::ShortWritten;
+
+    // A CSV from a record that did not load would carry the previous record's
+    // content under this record's name: write it only after a good load.
+    if (result.Complete && saveToDataFile && autoCsv && LoadDataFile(result.Path, record)) {
+        result.CsvPath = WriteRecordCsv(record, context.FilePrefix + result.BaseName + QStringLiteral(".csv"),
+                                        context.ConvertedFolder, context.ProgramFolder);
+    }
+    return result;
+}
+
+}  // namespace vt27
