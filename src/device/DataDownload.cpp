@@ -121,8 +121,16 @@ bool ReceiveDataBlock(OperationContext &ctx)
                         return Fail(ctx, kDownloadRefused);
                     }
                 }
-                if (block.lastCompleteLineHasEnd())
+                if (block.lastCompleteLineHasEnd()) {
+                    // The refusal check also covers the last read, so an "NG,"
+                    // line never gets into a data file whatever the chunking.
+                    if (block.anyLineRefused()) {
+                        LogBlock(log, block.text());
+                        LogLoadError(log, kDownloadNgInBlock);
+                        return Fail(ctx, kDownloadNgInBlock);
+                    }
                     break;
+                }
             }
             lastArrival = link.Now();
             if (block.text().size() > kMaxBlockBytes) {
