@@ -159,7 +159,17 @@ int RunPlot(CliArgs &args)
         break;
     }
     case Output::Pdf: {
-        auto s = std::make_unique<PdfSurface>(*out);
+        // The superimposed graph is printed as laid out on its canvas; a table
+        // too wide for A4 gets an A3 page instead of losing its last columns.
+        QPageSize::PageSizeId page = QPageSize::A4;
+        if (view == View::Multi) {
+            RecordingSurface probe(TextMetrics::Real, 0, 0);
+            const QSizeF size = DrawMultiGraphCanvas(probe, records, flags, manual, 0, 0);
+            const QSizeF a4 = QPageSize(QPageSize::A4).sizePoints() * 20.0;   // twips
+            if (size.width() > a4.height() || size.height() > a4.width())
+                page = QPageSize::A3;
+        }
+        auto s = std::make_unique<PdfSurface>(*out, page);
         s->setColourMode(true);
         pdf = s.get();
         surface = std::move(s);

@@ -19,6 +19,7 @@ constexpr int kDownloadSilent = 1;         // nothing for 5 s, closing, block to
 constexpr int kDownloadNgInBlock = 2;      // a line beginning "NG," inside the block
 constexpr int kDownloadShort = 3;          // "End" seen with fewer than 442 elements
 constexpr int kDownloadBadName = 4;        // no 17-digit file name
+constexpr int kDownloadWriteFailed = 5;    // the data file could not be written
 
 constexpr int kBlockIdleSeconds = 5;
 // A block that grows beyond this without its end line is given up (error 1).
@@ -32,7 +33,7 @@ constexpr int kLoadTriesPerRecord = 3;
 bool ReceiveDataBlock(OperationContext &ctx);
 
 // frmLoad's routine: one transfer per Tick, numbers 1..300, at most three
-// tries per number for errors 1..4, Cancel acted on before the next transfer.
+// tries per number for errors 1..5, Cancel acted on before the next transfer.
 class RecordLoader {
 public:
     explicit RecordLoader(OperationContext &ctx, int lastNumber = kStoredRecordCount);
@@ -56,6 +57,7 @@ private:
     int m_number = 1;
     int m_retries = 0;
     bool m_cancelled = false;
+    bool m_inTick = false;
     int m_stored = 0;
     QStringList m_files;
 };

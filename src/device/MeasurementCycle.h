@@ -21,10 +21,10 @@ enum class MeasureResult : int {
 constexpr int kSweepWaitSeconds = 45;
 constexpr int kParameterAttempts = 10;
 
-// The status value of a refusal: integer value of field 1 AND 15; an empty
-// field 1 gives 2.
+// The status value of a refusal: the integer value of field 1 AND 15.
 int RefusalStatusValue(const QString &field1);
-// The result for a refusal whose field 1 is `field1`.
+// The result for a reply to "M,1" that is not "OK": Stopped when field 1 is
+// empty, else the result for its status value.
 MeasureResult ResultForRefusal(const QString &field1);
 // The text id of the message a manual Start shows for `result` (0 when none)
 // and whether it is a warning.

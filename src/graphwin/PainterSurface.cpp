@@ -1,24 +1,13 @@
 #include "graphwin/PainterSurface.h"
 
+#include "graphwin/TwipsFont.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPen>
 #include <algorithm>
 
 namespace vt27 {
-
-namespace {
-// The font is realised as a pixel size in twips: 12 screen pixels are 180
-// twips on every surface, so printed text has the screen's physical size.
-QFont MakeTwipsFont(const QString &face, int cellHeight)
-{
-    QFont font(face);
-    font.setPixelSize(std::max(1, static_cast<int>(cellHeight * kTwipsPerScreenPixel)));
-    font.setWeight(QFont::Normal);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-}  // namespace
 
 PainterSurface::PainterSurface(QPaintDevice *device, double widthTwips, double heightTwips, double twipsPerPixel,
                                double unitsPerTwip)
@@ -36,6 +25,7 @@ PainterSurface::~PainterSurface()
 void PainterSurface::begin(QPaintDevice *device)
 {
     m_device = device;
+    m_metrics.reset();
     m_painter = std::make_unique<QPainter>();
     if (!device || !m_painter->begin(device))
         return;
@@ -91,9 +81,17 @@ void PainterSurface::applyPen(Colour colour)
     m_painter->setBrush(Qt::NoBrush);
 }
 
+const QFontMetricsF &PainterSurface::metrics()
+{
+    if (!m_metrics)
+        m_metrics.emplace(m_device ? QFontMetricsF(m_font, m_device) : QFontMetricsF(m_font));
+    return *m_metrics;
+}
+
 void PainterSurface::selectFont(const QString &face, int cellHeight, int angleDegrees)
 {
     m_font = MakeTwipsFont(face, cellHeight);
+    m_metrics.reset();
     m_angle = angleDegrees;
     if (isActive())
         m_painter->setFont(m_font);
@@ -101,27 +99,25 @@ void PainterSurface::selectFont(const QString &face, int cellHeight, int angleDe
 
 double PainterSurface::textWidth(const QString &text)
 {
-    const QFontMetricsF fm = m_device ? QFontMetricsF(m_font, m_device) : QFontMetricsF(m_font);
-    return fm.horizontalAdvance(text);
+    return metrics().horizontalAdvance(text);
 }
 
 double PainterSurface::textHeight(const QString &)
 {
-    const QFontMetricsF fm = m_device ? QFontMetricsF(m_font, m_device) : QFontMetricsF(m_font);
-    return fm.height();
+    return metrics().height();
 }
 
 void PainterSurface::printText(double x, double y, const QString &text)
 {
     if (!isActive())
         return;
-    const QFontMetricsF fm(m_font, m_device);
+    const double ascent = metrics().ascent();
     m_painter->save();
     m_painter->translate(x, y);
     // Qt turns clockwise for positive angles; the escapement turns the other way.
     m_painter->rotate(-m_angle);
     m_painter->setPen(toQColor(m_textColour));
-    m_painter->drawText(QPointF(0, fm.ascent()), text);
+    m_painter->drawText(QPointF(0, ascent), text);
     m_painter->restore();
 }
 

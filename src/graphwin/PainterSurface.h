@@ -8,8 +8,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <memory>
+#include <optional>
 
 class QPaintDevice;
 
@@ -60,6 +62,7 @@ private:
     void begin(QPaintDevice *device);
     QColor toQColor(Colour colour) const;
     void applyPen(Colour colour);
+    const QFontMetricsF &metrics();
 
     std::unique_ptr<QPainter> m_painter;
     QPaintDevice *m_device = nullptr;
@@ -71,6 +74,7 @@ private:
     int m_drawWidth = 1;
     int m_angle = 0;
     QFont m_font;
+    std::optional<QFontMetricsF> m_metrics;   // of m_font on m_device
     Colour m_textColour = 0;
     Colour m_background = Rgb(255, 255, 255);
 };

@@ -1,5 +1,7 @@
 #include "graphwin/RecordingSurface.h"
 
+#include "graphwin/TwipsFont.h"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QSaveFile>
@@ -38,22 +40,31 @@ QString RecordingSurface::Number(double value)
 RecordingSurface::RecordingSurface(TextMetrics metrics, double widthTwips, double heightTwips)
     : m_metrics(metrics), m_width(widthTwips), m_height(heightTwips), m_measure(4, 4, QImage::Format_RGB32)
 {
-    m_font.setPixelSize(static_cast<int>(12 * kTwipsPerScreenPixel));
+    if (metrics == TextMetrics::Real)
+        m_font = MakeTwipsFont(QStringLiteral("MS UI Gothic"), 12);
 }
 
 void RecordingSurface::selectFont(const QString &face, int cellHeight, int angleDegrees)
 {
-    m_font = QFont(face);
-    m_font.setPixelSize(std::max(1, static_cast<int>(cellHeight * kTwipsPerScreenPixel)));
-    m_font.setHintingPreference(QFont::PreferNoHinting);
+    if (m_metrics == TextMetrics::Real) {
+        m_font = MakeTwipsFont(face, cellHeight);
+        m_metricsCache.reset();
+    }
     m_angle = angleDegrees;
     m_ops << QStringLiteral("font %1|%2|%3").arg(face, Number(cellHeight * kTwipsPerScreenPixel)).arg(angleDegrees);
+}
+
+const QFontMetricsF &RecordingSurface::realMetrics()
+{
+    if (!m_metricsCache)
+        m_metricsCache.emplace(m_font, &m_measure);
+    return *m_metricsCache;
 }
 
 double RecordingSurface::textWidth(const QString &text)
 {
     if (m_metrics == TextMetrics::Real)
-        return QFontMetricsF(m_font, &m_measure).horizontalAdvance(text);
+        return realMetrics().horizontalAdvance(text);
     double w = 0;
     for (char32_t c : text.toUcs4())
         w += IsWide(c) ? kFixedWideCharWidth : kFixedCharWidth;
@@ -63,7 +74,7 @@ double RecordingSurface::textWidth(const QString &text)
 double RecordingSurface::textHeight(const QString &)
 {
     if (m_metrics == TextMetrics::Real)
-        return QFontMetricsF(m_font, &m_measure).height();
+        return realMetrics().height();
     return kFixedTextHeight;
 }
 

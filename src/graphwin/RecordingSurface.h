@@ -14,8 +14,10 @@
 #include "graphwin/Surface.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace vt27 {
@@ -66,6 +68,8 @@ private:
     int m_angle = 0;
     QFont m_font;
     QImage m_measure;   // the device the real metrics are taken on
+    std::optional<QFontMetricsF> m_metricsCache;
+    const QFontMetricsF &realMetrics();
     QStringList m_ops;
     std::vector<TextOp> m_texts;
     std::vector<LineOp> m_lines;
