@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 
+#include "app/AppResources.h"
 #include "app/BoxBehaviour.h"
 #include "app/Dialogs.h"
 #include "app/LocalizeForm.h"
@@ -156,6 +157,7 @@ void frmMain::showLogo()
 {
     const Settings &s = m_globals.settings;
     if (s.UseBuiltInLogo) {
+        InitAppResources();
         const QString path = ExtractResourceToTemporaryFile(QString::fromLatin1(kBuiltInLogo));
         if (path.isEmpty())
             return;

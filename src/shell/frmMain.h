@@ -60,7 +60,7 @@ public:
     void ViewGraphOfLastMeasurement();
     // OpenRecordGraph(0 or 1): false when the file did not load.
     bool OpenRecordGraph(int source, const QString &path);
-    frmGraph *GraphWindow() const { return m_graph; }
+    frmGraph *GraphWindow() const;
 
     // Set when ShutDown went through.
     bool ShutDownDone() const { return m_shutDown; }

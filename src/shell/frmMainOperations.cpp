@@ -370,6 +370,11 @@ void frmMain::SaveParameterFileCommand()
 
 // --- Graph window ----------------------------------------------------------------
 
+frmGraph *frmMain::GraphWindow() const
+{
+    return m_graph.data();
+}
+
 void frmMain::ViewGraphOfLastMeasurement()
 {
     if (m_ctx.state.LastDataFilePath.isEmpty())
