@@ -41,12 +41,12 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
     for (int i = 0; i < 5; ++i) {
         const double y = 120 + i * 390;
         const CoefRow &row = rows[std::size_t(i)];
-        Label(this, row.captionId, DesignText(row.captionId), TwipsRect(120, y + 30, 2895, 255));
+        Label(this, row.captionId, DesignText(row.captionId), TwipsRect(120, y + 30, 2655, 255));
         TextCOEF[std::size_t(i)] = new QLineEdit(this);
-        TextCOEF[std::size_t(i)]->setGeometry(TwipsRect(3060, y, 1035, 315));
+        TextCOEF[std::size_t(i)]->setGeometry(TwipsRect(2820, y, 1035, 315));
         TextCOEF[std::size_t(i)]->setMaxLength(8);
         Label(this, row.unitId, row.unit ? QString::fromLatin1(row.unit) : DesignText(row.unitId),
-              TwipsRect(4140, y + 30, 675, 255));
+              TwipsRect(3900, y + 30, 900, 255));
     }
 
     auto *combination = new QGroupBox(this);

@@ -66,8 +66,8 @@ frmRadiation::frmRadiation(QWidget *owner, OperationContext &ctx) : QDialog(owne
         const double y = 270 + i * 720;
         optSENSOR[std::size_t(i)] = new QRadioButton(frame);
         SetTextId(optSENSOR[std::size_t(i)], optionIds[std::size_t(i)]);
-        optSENSOR[std::size_t(i)]->setGeometry(TwipsRect(120, y, 4095, 285));
-        Label(frame, 4003, DesignText(4003), TwipsRect(360, y + 360, 1935, 255));
+        optSENSOR[std::size_t(i)]->setGeometry(TwipsRect(120, y, 4095, 300));
+        Label(frame, 4003, DesignText(4003), TwipsRect(360, y + 360, 1875, 255));
         TextSENSOR[std::size_t(i)] = NumberBox(frame, TwipsRect(2280, y + 330, 975, 315), 8);
         Label(frame, -1, QString::fromLatin1(units[std::size_t(i)]), TwipsRect(3300, y + 360, 1035, 255));
         connect(optSENSOR[std::size_t(i)], &QRadioButton::clicked, this, &frmRadiation::sensorClicked);

@@ -64,10 +64,10 @@ frmGeneral::frmGeneral(QWidget *owner, Settings &settings, const QString &progra
     Frame1->setGeometry(TwipsRect(120, 480, 6255, 615));
     Option1 = new QRadioButton(Frame1);
     SetTextId(Option1, 1004);
-    Option1->setGeometry(TwipsRect(600, 240, 2415, 285));
+    Option1->setGeometry(TwipsRect(600, 240, 2415, 300));
     Option2 = new QRadioButton(Frame1);
     SetTextId(Option2, 1005);
-    Option2->setGeometry(TwipsRect(3240, 240, 2415, 285));
+    Option2->setGeometry(TwipsRect(3240, 240, 2415, 300));
 
     Frame2 = new QGroupBox(this);
     SetTextId(Frame2, 1010);
@@ -96,7 +96,7 @@ frmGeneral::frmGeneral(QWidget *owner, Settings &settings, const QString &progra
 
     chkLog = new QCheckBox(this);
     SetTextId(chkLog, 33);
-    chkLog->setGeometry(TwipsRect(240, 4440, 2655, 285));
+    chkLog->setGeometry(TwipsRect(240, 4440, 2655, 300));
     Command3 = new QPushButton(this);
     SetTextId(Command3, 31);
     Command3->setGeometry(TwipsRect(3120, 4320, 1455, 495));

@@ -22,7 +22,7 @@ namespace vt27 {
 
 namespace {
 
-constexpr double kCheckHeight = 285;
+constexpr double kCheckHeight = 300;
 
 QRect Place(double header, double x, double y, double w, double h)
 {
@@ -111,10 +111,10 @@ frmMainGraphTab::frmMainGraphTab(QWidget *parent, double header) : QWidget(paren
 {
     list = MakeDayList(this, header, 1800, 311, 312, &TextDay);
 
-    auto *settings = Tagged<QGroupBox>(this, 220, Place(header, 120, 3660, 4815, 2640));
+    auto *settings = Tagged<QGroupBox>(this, 220, Place(header, 120, 3600, 4815, 2550));
     const std::array<int, 7> curveIds{221, 222, 223, 224, 225, 226, 227};
     for (int k = 0; k < 7; ++k) {
-        const double y = 300 + k * 330;
+        const double y = 300 + k * 315;
         chkCURVE[std::size_t(k)] = Tagged<QCheckBox>(settings, curveIds[std::size_t(k)], TwipsRect(120, y, 2415, kCheckHeight));
         btnCURVE[std::size_t(k)] = Tagged<QPushButton>(settings, 230, TwipsRect(2580, y - 15, 1335, 315));
         lblCURVE[std::size_t(k)] = MakeSwatch(settings, TwipsRect(4020, y + 75, 615, 135), kDefaultCurveColors[std::size_t(k)]);
@@ -140,22 +140,23 @@ frmMainGraphTab::frmMainGraphTab(QWidget *parent, double header) : QWidget(paren
     }
     btnGRAPH1 = Tagged<QPushButton>(this, 142, Place(header, 7920, 4320, 1215, 495));
 
-    Frame7 = Tagged<QGroupBox>(this, 151, Place(header, 5040, 5040, 4095, 1260));
-    auto *numberLabel = Tagged<QLabel>(Frame7, 152, TwipsRect(120, 300, 1575, 630));
+    // Wider than designed, so that the erase caption fits.
+    Frame7 = Tagged<QGroupBox>(this, 151, Place(header, 4980, 4980, 4155, 1170));
+    auto *numberLabel = Tagged<QLabel>(Frame7, 152, TwipsRect(60, 270, 1500, 630));
     numberLabel->setWordWrap(false);
     txtUPLOAD = new QLineEdit(QStringLiteral("0"), Frame7);
-    txtUPLOAD->setGeometry(TwipsRect(1740, 420, 495, 345));
+    txtUPLOAD->setGeometry(TwipsRect(1590, 390, 435, 345));
     txtUPLOAD->setMaxLength(3);
     txtUPLOAD->setAlignment(Qt::AlignRight);
-    btnUPLOAD[0] = Tagged<QPushButton>(Frame7, 153, TwipsRect(2340, 240, 1635, 435));
-    btnUPLOAD[1] = Tagged<QPushButton>(Frame7, 154, TwipsRect(2340, 720, 1635, 435));
+    btnUPLOAD[0] = Tagged<QPushButton>(Frame7, 153, TwipsRect(2070, 210, 2010, 420));
+    btnUPLOAD[1] = Tagged<QPushButton>(Frame7, 154, TwipsRect(2070, 660, 2010, 420));
 }
 
 frmMainSaveTab::frmMainSaveTab(QWidget *parent, double header) : QWidget(parent)
 {
     list = MakeDayList(this, header, 2175, 311, 312, nullptr);
 
-    auto *frame = Tagged<QGroupBox>(this, 321, Place(header, 120, 4020, 9015, 2280));
+    auto *frame = Tagged<QGroupBox>(this, 321, Place(header, 120, 3960, 9015, 2190));
     const std::array<int, 4> optionIds{322, 323, 324, 327};
     for (int i = 0; i < 4; ++i)
         optFILE[std::size_t(i)] = Tagged<QRadioButton>(frame, optionIds[std::size_t(i)], TwipsRect(240, 300 + (i - 1) * 360, 3375, kCheckHeight));
@@ -180,16 +181,16 @@ frmMainIrrTab::frmMainIrrTab(QWidget *parent, double header) : QWidget(parent)
 {
     list = MakeDayList(this, header, 2175, 311, 312, nullptr);
 
-    auto *frame = Tagged<QGroupBox>(this, 220, Place(header, 120, 4020, 6015, 2280));
+    auto *frame = Tagged<QGroupBox>(this, 220, Place(header, 120, 3960, 6015, 2190));
     const std::array<int, 4> ids{401, 402, 403, 404};
     for (int k = 0; k < 4; ++k) {
-        const double y = 360 + k * 450;
+        const double y = 330 + k * 435;
         optIrrCurve[std::size_t(k)] = Tagged<QRadioButton>(frame, ids[std::size_t(k)], TwipsRect(240, y, 3135, kCheckHeight));
         btnCURVE[std::size_t(k)] = Tagged<QPushButton>(frame, 230, TwipsRect(3480, y - 30, 1335, 345));
         lblCURVE[std::size_t(k)] = MakeSwatch(frame, TwipsRect(4980, y + 75, 615, 135), kDefaultCurveColors[std::size_t(8 + k)]);
     }
     optIrrCurve[0]->setChecked(true);
-    btnGRAPH2 = Tagged<QPushButton>(this, 142, Place(header, 6480, 5760, 2055, 495));
+    btnGRAPH2 = Tagged<QPushButton>(this, 142, Place(header, 6480, 5580, 2055, 495));
 }
 
 frmMainTesterTab::frmMainTesterTab(QWidget *parent, double header) : QWidget(parent)

@@ -16,7 +16,7 @@ namespace vt27 {
 
 namespace {
 // Check boxes are designed 180 twips high, too low for a 9-point caption.
-constexpr double kCheckHeight = 285;
+constexpr double kCheckHeight = 300;
 }
 
 frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWidget(parent), m_header(headerTwips)
@@ -57,7 +57,7 @@ frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWid
 
     Check1 = check(this, 121, place(5280, 840, 2535, kCheckHeight));
     Check2 = check(this, 122, place(5280, 1160, 2535, kCheckHeight));
-    chkSensor = check(this, 123, place(5280, 1480, 2535, kCheckHeight));
+    chkSensor = check(this, 123, place(5280, 1480, 2880, kCheckHeight));
     chkCSV = check(this, 124, place(5280, 1800, 3255, kCheckHeight));
 
     frameRange = new QWidget(this);
@@ -106,10 +106,11 @@ frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWid
     }
     btnGRAPH0 = button(frameGraph, 142, TwipsRect(240, 1080, 2055, 495));
 
-    label(this, 161, DesignText(161), place(360, 5640, 1935, 255));
-    lblVerMain = label(this, -1, QStringLiteral("-------"), place(2400, 5640, 1215, 255));
-    label(this, 162, DesignText(162), place(360, 6000, 1935, 255));
-    lblVerSensor = label(this, -1, QStringLiteral("-------"), place(2400, 6000, 1215, 255));
+    // The version captions are wider than designed, for the Japanese texts.
+    label(this, 161, DesignText(161), place(360, 5640, 2175, 255));
+    lblVerMain = label(this, -1, QStringLiteral("-------"), place(2580, 5640, 1215, 255));
+    label(this, 162, DesignText(162), place(360, 6000, 2175, 255));
+    lblVerSensor = label(this, -1, QStringLiteral("-------"), place(2580, 6000, 1215, 255));
 
     m_logoBox = place(7920, 360, 1215, 1215);
     ImageLogo = new QLabel(this);
