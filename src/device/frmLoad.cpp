@@ -14,7 +14,7 @@ frmLoad::frmLoad(QWidget *owner, RecordLoader &loader) : QDialog(owner), m_loade
 {
     SetupFixedDialog(this, 3840, 2070, false);
     ApplyDesignFont(this);
-    SetTextId(this, 103);
+    SetTextId(this, 103, QStringLiteral("Data Load"));
     Label1 = new QLabel(this);
     SetTextId(Label1, 6001);
     Label1->setGeometry(TwipsRect(240, 180, 3255, 255));

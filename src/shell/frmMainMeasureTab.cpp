@@ -50,6 +50,9 @@ frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWid
     lblStatus->setFrameShape(QFrame::Box);
     lblStatus->setAutoFillBackground(true);
     lblStatus->setProperty("vt27TextId", 190);
+    QFont statusFont = lblStatus->font();
+    statusFont.setPointSizeF(21.75);
+    lblStatus->setFont(statusFont);
 
     Command2 = button(this, 103, place(2640, 840, 2055, 495));
     Command3 = button(this, 104, place(360, 1680, 2055, 495));

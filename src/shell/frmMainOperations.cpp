@@ -145,19 +145,26 @@ void frmMain::SetUseSensorUnitChecked(bool checked)
 
 // --- Windows the operations open -------------------------------------------
 
+// Once shutdown has begun, an operation still unwinding opens no window.
+
 void frmMain::ShowRecordGraph(const QString &path)
 {
-    OpenRecordGraph(0, path);
+    if (!m_ctx.link.AppClosing())
+        OpenRecordGraph(0, path);
 }
 
 void frmMain::RunLoadDialog(RecordLoader &loader)
 {
+    if (m_ctx.link.AppClosing())
+        return;
     frmLoad dialog(this, loader);
     RunModal(dialog);
 }
 
 bool frmMain::AskEraseMeasuredData()
 {
+    if (m_ctx.link.AppClosing())
+        return fYesNo = false;
     frmYesNo dialog(this);
     RunModal(dialog);
     fYesNo = dialog.fYesNo;
@@ -202,6 +209,8 @@ void frmMain::CloseUploadWindow()
 
 void frmMain::RunEraseWindow(const QString &caption, const QString &label, const std::function<void()> &erase)
 {
+    if (m_ctx.link.AppClosing())
+        return;
     frmUPLOAD window(this);
     window.setWindowTitle(caption);
     window.ArmErase(label, erase);
