@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "shell/frmGeneral.h"
 #include "shell/frmMainListTabs.h"
+#include <QTableWidget>
 #include "shell/frmMainMeasureTab.h"
 #include "support/AppFixture.h"
 #include "support/QtPrinters.h"
@@ -361,4 +362,37 @@ TEST(MainWindowFrame, ParameterFilesSaveAndLoad)
     app.globals.parameters.DeviceArea = 3;
     app.window->measureTab->Command9->click();
     EXPECT_EQ(app.globals.parameters.DeviceArea, 3) << "a cancelled dialog changes nothing";
+}
+
+TEST(MainWindowTester, DownloadFillsTheListAndDataSaveWritesIt)
+{
+    qputenv("VT27_TESTER", "1");
+    AppFixture app;
+    qunsetenv("VT27_TESTER");
+    EXPECT_TRUE(app.window->SSTab1->isTabVisible(4));
+    app.window->testerTab->btnTESTER->click();
+    QTableWidget *grid = app.window->testerTab->MSFlexGrid4;
+    EXPECT_EQ(grid->rowCount(), 3) << "the simulator holds three tester records";
+    ASSERT_NE(grid->item(0, 0), nullptr);
+    EXPECT_EQ(grid->item(0, 0)->text(), "1");
+    const QString csv = app.home.file(QStringLiteral("tester.CSV"));
+    SetFileHandler([&](const FileRequest &request) -> std::optional<QString> {
+        EXPECT_TRUE(request.save);
+        return csv;
+    });
+    app.window->testerTab->Command12->click();
+    EXPECT_TRUE(QFile::exists(csv));
+}
+
+TEST(MainWindowStart, LogoPathThatIsNoPictureFileLeavesTheBoxEmpty)
+{
+    for (const bool directory : {true, false}) {
+        TempDir elsewhere;
+        AppFixture app(kEnglishOffset, {}, [&](Settings &s) {
+            s.UseBuiltInLogo = false;
+            s.LogoFile = directory ? elsewhere.path() : elsewhere.file(QStringLiteral("missing.gif"));
+        });
+        EXPECT_TRUE(app.window->measureTab->ImageLogo->pixmap().isNull());
+        EXPECT_TRUE(app.messages.isEmpty());
+    }
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 namespace vt27 {
@@ -44,7 +45,10 @@ bool SingleInstance::Acquire()
 
 QString SingleInstance::DefaultLockPath()
 {
-    return QDir::temp().filePath(QStringLiteral("vt27-application.lock"));
+    // One copy per user: the temporary folder may be shared by every user.
+    QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    user.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")));
+    return QDir::temp().filePath(QStringLiteral("vt27-application-%1.lock").arg(user));
 }
 
 int IsExistingFile(const QString &path)

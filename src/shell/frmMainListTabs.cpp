@@ -195,14 +195,8 @@ frmMainIrrTab::frmMainIrrTab(QWidget *parent, double header) : QWidget(parent)
 
 frmMainTesterTab::frmMainTesterTab(QWidget *parent, double header) : QWidget(parent)
 {
-    QStringList headers;
-    for (int id = 550; id <= 558; ++id)
-        headers << UiText(id);
-    for (int i = 1; i <= 11; ++i)
-        headers << UiText(559) + QString::number(i);
-    std::vector<int> widths{700, 1100, 800, 1600};
-    widths.resize(20, 1200);
-    MSFlexGrid4 = MakeGrid(this, headers, widths, Place(header, 120, 480, 9015, 4935));
+    MSFlexGrid4 = MakeGrid(this, TesterHeaders(), std::vector<int>(kTesterColumnWidths.begin(), kTesterColumnWidths.end()),
+                           Place(header, 120, 480, 9015, 4935));
     btnTESTER = Tagged<QPushButton>(this, 501, Place(header, 120, 5640, 2055, 495));
     Command12 = Tagged<QPushButton>(this, 502, Place(header, 2400, 5640, 2055, 495));
 }

@@ -220,12 +220,13 @@ void frmMain::RunEraseWindow(const QString &caption, const QString &label, const
 void frmMain::RefillTesterList()
 {
     QTableWidget *grid = testerTab->MSFlexGrid4;
+    // Row 0 of the grid rows is the header row, shown by the grid's header.
     const auto rows = TesterGridRows(m_ctx.state.TesterRecords);
     grid->setRowCount(0);
-    grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r)
+    grid->setRowCount(std::max(0, int(rows.size()) - 1));
+    for (int r = 1; r < int(rows.size()); ++r)
         for (int c = 0; c < int(rows[std::size_t(r)].size()) && c < grid->columnCount(); ++c)
-            grid->setItem(r, c, new QTableWidgetItem(rows[std::size_t(r)][c]));
+            grid->setItem(r - 1, c, new QTableWidgetItem(rows[std::size_t(r)][c]));
 }
 
 // --- List tabs ---------------------------------------------------------------
@@ -262,6 +263,14 @@ void frmMain::connectListTabs()
     connect(g.btnUPLOAD[0], &QPushButton::clicked, this, [this] { StartUploadOrErase(m_ctx, UploadMode::Upload); });
     connect(g.btnUPLOAD[1], &QPushButton::clicked, this, [this] { StartUploadOrErase(m_ctx, UploadMode::EraseUploaded); });
     connect(testerTab->btnTESTER, &QPushButton::clicked, this, [this] { TesterDownloadButton(m_ctx); });
+    connect(testerTab->Command12, &QPushButton::clicked, this, [this] {
+        FileRequest request;
+        request.save = true;
+        request.filter = QStringLiteral("csv files (*.CSV)");
+        request.defaultSuffix = QStringLiteral("CSV");
+        if (const auto path = ChooseFile(this, request))
+            WriteTesterCsv(*path, TesterGridRows(m_ctx.state.TesterRecords));
+    });
 
     const int tabs[3] = {1, 2, 3};
     DayListControls *lists[3] = {&graphTab->list, &saveTab->list, &irrTab->list};
