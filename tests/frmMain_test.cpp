@@ -1,6 +1,7 @@
 // The main window driven through its flows against the simulated instrument.
 
 #include "app/Twips.h"
+#include "device/frmLoad.h"
 #include "device/frmParameter.h"
 #include "device/frmRadiation.h"
 #include "device/frmTemp.h"
@@ -9,7 +10,9 @@
 #include "settings/Settings.h"
 #include "shell/frmGeneral.h"
 #include "shell/frmMainListTabs.h"
+#include <QKeyEvent>
 #include <QTableWidget>
+#include <QTimer>
 #include "shell/frmMainMeasureTab.h"
 #include "support/AppFixture.h"
 #include "support/QtPrinters.h"
@@ -172,6 +175,35 @@ TEST(MainWindowLoadData, EraseQuestionAnsweredNoAndYes)
     }
 }
 
+TEST(MainWindowLoadData, CancelOrEscapeEndsTheRunAndTheQuestionFollows)
+{
+    for (const bool escape : {false, true}) {
+        AppFixture app;
+        bool asked = false;
+        app.onModal = [&](QDialog &dialog) {
+            if (auto *load = qobject_cast<frmLoad *>(&dialog)) {
+                QTimer::singleShot(30, load, [load, escape] {
+                    if (escape) {
+                        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QApplication::sendEvent(load, &key);
+                    } else {
+                        load->Command1->click();
+                    }
+                });
+            } else if (auto *question = qobject_cast<frmYesNo *>(&dialog)) {
+                asked = true;
+                question->cmdYesNo[1]->click();
+            }
+        };
+        app.window->measureTab->Command2->click();
+        const int requested = int(app.sent(QStringLiteral("D,")).size());
+        EXPECT_GE(requested, 1) << "escape=" << escape;
+        EXPECT_LT(requested, 300) << "escape=" << escape;
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(app.window->measureTab->Command2->isEnabled());
+    }
+}
+
 TEST(MainWindowDialogs, ParameterUploadAndDownload)
 {
     AppFixture app;
@@ -195,6 +227,21 @@ TEST(MainWindowDialogs, ParameterUploadAndDownload)
     app.window->OpenParameters();
     EXPECT_DOUBLE_EQ(app.globals.parameters.DeviceArea, 2.25);
     EXPECT_TRUE(app.messages.isEmpty());
+}
+
+TEST(MainWindowDialogs, EnterOnUploadWhileTheSeriesBoxHasTheFocus)
+{
+    AppFixture app;
+    app.onModal = [&](QDialog &dialog) {
+        auto &d = dynamic_cast<frmParameter &>(dialog);
+        d.TextCOEF[6]->setText(QStringLiteral("0"));
+        d.TextCOEF[6]->setFocus();
+        ASSERT_EQ(d.focusWidget(), d.TextCOEF[6]);
+        d.Command3->click();   // a default button acts without taking the focus
+    };
+    app.window->OpenParameters();
+    EXPECT_EQ(app.sent(QStringLiteral("P,14,")), QStringList{"P,14,1"}) << "zero modules are never sent";
+    EXPECT_EQ(app.globals.parameters.ParallelCount, 1);
 }
 
 TEST(MainWindowDialogs, IrradianceMeasureAndOk)

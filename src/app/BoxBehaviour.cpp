@@ -11,6 +11,12 @@ namespace {
 
 class FocusFilter final : public QObject {
 public:
+    void runFocusLoss()
+    {
+        if (m_out)
+            m_out();
+    }
+
     FocusFilter(QLineEdit *box, std::function<void()> onIn, std::function<void()> onOut)
         : QObject(box), m_box(box), m_in(std::move(onIn)), m_out(std::move(onOut))
     {
@@ -35,6 +41,18 @@ private:
 };
 
 }  // namespace
+
+void ApplyFocusLossRules(QWidget *window)
+{
+    QWidget *focused = window ? window->focusWidget() : nullptr;
+    auto *box = qobject_cast<QLineEdit *>(focused);
+    if (!box)
+        return;
+    for (QObject *child : box->children()) {
+        if (auto *filter = dynamic_cast<FocusFilter *>(child))
+            filter->runFocusLoss();
+    }
+}
 
 void SelectAllOnFocus(QLineEdit *box)
 {

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLineEdit;
+class QWidget;
 
 namespace vt27 {
 
@@ -14,5 +15,9 @@ void SelectAllOnFocus(QLineEdit *box);
 void NormalizeOnFocusLoss(QLineEdit *box, std::function<QString(const QString &)> rule);
 // On focus loss `handler` runs (filters installed later run first).
 void OnFocusLoss(QLineEdit *box, std::function<void()> handler);
+
+// Runs the focus-loss rules of the window's focused box now: a default button
+// pressed with Enter acts while the box still has the focus.
+void ApplyFocusLossRules(QWidget *window);
 
 }  // namespace vt27

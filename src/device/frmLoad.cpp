@@ -32,6 +32,11 @@ frmLoad::frmLoad(QWidget *owner, RecordLoader &loader) : QDialog(owner), m_loade
     Timer1->start();
 }
 
+void frmLoad::reject()
+{
+    m_loader.Cancel();
+}
+
 void frmLoad::tick()
 {
     // A transfer processes events while it waits: ticks must not nest.

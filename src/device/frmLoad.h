@@ -21,6 +21,10 @@ public:
     QPushButton *Command1;   // Cancel
     QTimer *Timer1;
 
+protected:
+    // Escape is Cancel: the run ends after the transfer in progress.
+    void reject() override;
+
 private:
     void tick();
     RecordLoader &m_loader;

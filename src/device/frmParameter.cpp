@@ -91,8 +91,14 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
     for (QLineEdit *box : TextCOMMENT)
         SelectAllOnFocus(box);
 
-    connect(Command1, &QPushButton::clicked, this, [this] { DownloadPvParameters(m_ctx, *this); });
-    connect(Command3, &QPushButton::clicked, this, [this] { UploadParameterButton(m_ctx, *this); });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        ApplyFocusLossRules(this);
+        DownloadPvParameters(m_ctx, *this);
+    });
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        ApplyFocusLossRules(this);
+        UploadParameterButton(m_ctx, *this);
+    });
     connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
 
     LocalizeForm(this);

@@ -96,6 +96,7 @@ frmRadiation::frmRadiation(QWidget *owner, OperationContext &ctx) : QDialog(owne
     }
     connect(Command1, &QPushButton::clicked, this, [this] { MeasureIrradiance(m_ctx, *this); });
     connect(Command3, &QPushButton::clicked, this, [this] {
+        ApplyFocusLossRules(this);
         AcceptRadiationDialog(m_ctx, *this);
         accept();
     });

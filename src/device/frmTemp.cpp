@@ -77,6 +77,7 @@ frmTemp::frmTemp(QWidget *owner, OperationContext &ctx) : QDialog(owner), m_ctx(
     connect(Command1, &QPushButton::clicked, this, [this] { MeasureTemperature(m_ctx, *this, 1); });
     connect(Command2, &QPushButton::clicked, this, [this] { MeasureTemperature(m_ctx, *this, 2); });
     connect(Command3, &QPushButton::clicked, this, [this] {
+        ApplyFocusLossRules(this);
         AcceptTemperatureDialog(m_ctx.parameters, *this);
         accept();
     });

@@ -48,7 +48,7 @@ void frmUPLOAD::tick()
     if (m_erase)
         m_erase();
     m_erase = nullptr;
-    accept();
+    QDialog::done(QDialog::Accepted);
 }
 
 }  // namespace vt27

@@ -21,6 +21,10 @@ public:
     QLabel *Label1;
     QTimer *Timer1;
 
+protected:
+    // The window closes itself when its work is done, never by Escape.
+    void reject() override {}
+
 private:
     void tick();
     QString m_eraseLabel;

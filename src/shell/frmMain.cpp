@@ -287,7 +287,12 @@ void frmMain::closeEvent(QCloseEvent *event)
     // The other windows, the most recent first; failures do not stop the end.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        if (*it != this && (*it)->isVisible())
+        if (*it == this || !(*it)->isVisible())
+            continue;
+        // Dialogs that refuse Escape and the close box still end here.
+        if (auto *dialog = qobject_cast<QDialog *>(*it))
+            dialog->done(QDialog::Rejected);
+        else
             (*it)->close();
     }
     event->accept();

@@ -203,7 +203,7 @@ void frmMain::SetUploadProgress(const QString &label)
 void frmMain::CloseUploadWindow()
 {
     if (m_upload)
-        m_upload->close();
+        m_upload->done(QDialog::Accepted);
     m_upload.clear();
 }
 
