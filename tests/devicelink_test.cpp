@@ -133,6 +133,29 @@ TEST_F(DeviceLinkTest, SilenceEndsAfterTwentySecondsOfFakeTime)
     EXPECT_TRUE(logText().endsWith("R "));
 }
 
+TEST_F(DeviceLinkTest, WallClockJumpsDoNotChangeTheLimit)
+{
+    // The limit runs on the monotonic clock: setting the computer's clock back
+    // an hour in the middle of a wait must not make it last an hour.
+    pump.setHook([this] {
+        if (pump.passes() == 3)
+            clock.setNow(clock.now().addSecs(-3600));
+    });
+    link.SendCommand(QStringLiteral("J,1"));
+    const qint64 start = clock.monotonicMs();
+    EXPECT_EQ(link.ReceiveReply(), kReplyNone);
+    EXPECT_LT(clock.monotonicMs() - start, 20100);
+}
+
+TEST_F(DeviceLinkTest, OutputThatNeverDrainsFailsTheCommand)
+{
+    port.setOutputStuck(true);
+    const qint64 start = clock.monotonicMs();
+    EXPECT_THROW(link.SendCommand(QStringLiteral("J,1")), PortError);
+    EXPECT_LT(clock.monotonicMs() - start, 21000);
+    EXPECT_EQ(port.maxOutputQueued(), 1);
+}
+
 TEST_F(DeviceLinkTest, ClosingEndsTheWaitAtTheNextPass)
 {
     pump.setHook([this] {

@@ -48,13 +48,6 @@ QString OperationList()
     return lines.join(u'\n');
 }
 
-// The settings of the program folder (log level and folder among them).
-// FIXME: LoadSettings once the settings file reader is on this branch.
-void LoadToolSettings(Settings &settings)
-{
-    settings.LogFolder = ProgramFolder();
-}
-
 int RunDevice(CliArgs &args)
 {
     const std::optional<QString> port = args.takeOption(QStringLiteral("--port"));
@@ -82,7 +75,7 @@ int RunDevice(CliArgs &args)
         throw UsageError("device needs --port PATH");
 
     Settings settings;
-    LoadToolSettings(settings);
+    LoadSettings(settings, ProgramFolder());   // log level and folder among them
     settings.PortName = *port;
 
     SystemClock clock;
@@ -126,7 +119,8 @@ QString LabelText(const QString &label)
 
 int RunConnect(DeviceSession &session, CliArgs &args)
 {
-    args.positional();
+    if (!args.positional().isEmpty())
+        throw UsageError("connect takes no arguments");
     session.link.SetState(DeviceState::Communicating);
     const bool ok = Connect(session.link, session.view);
     session.link.SetState(DeviceState::Stopping);

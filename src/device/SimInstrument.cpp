@@ -70,21 +70,43 @@ QDateTime SimInstrument::instrumentTime() const
 
 SimDevice SimInstrument::device() const
 {
-    SimDevice d;
-    d.area = NumericValue(m_params.value(3));
-    d.alpha = NumericValue(m_params.value(4));
-    d.beta = NumericValue(m_params.value(5));
-    d.rs = NumericValue(m_params.value(6));
-    d.kappa = NumericValue(m_params.value(7));
-    d.series = std::max(1, RoundToInt32(NumericValue(m_params.value(13))));
-    d.parallel = std::max(1, RoundToInt32(NumericValue(m_params.value(14))));
-    return d;
+    return DeviceOf(m_params);
 }
 
 QStringList SimInstrument::makeBlock(int dataNumber, const QDateTime &when, double irradiance,
                                      double temperature, double airTemperature) const
 {
-    const SimDevice dev = device();
+    return MakeBlock(m_params, dataNumber, when, irradiance, temperature, airTemperature);
+}
+
+QStringList SimInstrument::storedBlock(int number) const
+{
+    const auto it = m_stored.constFind(number);
+    if (it == m_stored.constEnd())
+        return {};
+    if (it->lines.isEmpty())
+        it->lines = MakeBlock(it->params, it->dataNumber, it->when, it->irradiance, it->temperature,
+                              it->airTemperature);
+    return it->lines;
+}
+
+SimDevice SimInstrument::DeviceOf(const QMap<int, QString> &params)
+{
+    SimDevice d;
+    d.area = NumericValue(params.value(3));
+    d.alpha = NumericValue(params.value(4));
+    d.beta = NumericValue(params.value(5));
+    d.rs = NumericValue(params.value(6));
+    d.kappa = NumericValue(params.value(7));
+    d.series = std::max(1, RoundToInt32(NumericValue(params.value(13))));
+    d.parallel = std::max(1, RoundToInt32(NumericValue(params.value(14))));
+    return d;
+}
+
+QStringList SimInstrument::MakeBlock(const QMap<int, QString> &params, int dataNumber, const QDateTime &when,
+                                     double irradiance, double temperature, double airTemperature)
+{
+    const SimDevice dev = DeviceOf(params);
     // The instrument measures in millivolts and milliamperes.
     SimCurve curve = SimulateCurve(dev, irradiance, temperature);
     for (SimPoint &p : curve) {
@@ -95,19 +117,19 @@ QStringList SimInstrument::makeBlock(int dataNumber, const QDateTime &when, doub
     const SimCurve stcCurve = ConvertCurve(curve, dev, measured[0], irradiance, temperature, 1000.0, 25.0);
     const auto stc = CurveCharacteristics(stcCurve, 1000.0, 25.0, dev.area);
 
-    const bool manual = NumericValue(m_params.value(0)) != 0;
-    const int vIndex = std::clamp(RoundToInt32(NumericValue(m_params.value(1))), 0, 2);
-    const int iIndex = std::clamp(RoundToInt32(NumericValue(m_params.value(2))), 0, 2);
+    const bool manual = NumericValue(params.value(0)) != 0;
+    const int vIndex = std::clamp(RoundToInt32(NumericValue(params.value(1))), 0, 2);
+    const int iIndex = std::clamp(RoundToInt32(NumericValue(params.value(2))), 0, 2);
     const int vRange = manual ? kVoltageRanges[size_t(vIndex)] : AutoRange(kVoltageRanges, measured[1]);
     const int iRange = manual ? kCurrentRanges[size_t(iIndex)] : AutoRange(kCurrentRanges, measured[0]);
-    const bool referenceCell = NumericValue(m_params.value(8)) != 0;
-    const int sensorFlags = (referenceCell ? 4 : 0) + (NumericValue(m_params.value(15)) != 0 ? 1 : 0);
+    const bool referenceCell = NumericValue(params.value(8)) != 0;
+    const int sensorFlags = (referenceCell ? 4 : 0) + (NumericValue(params.value(15)) != 0 ? 1 : 0);
 
     QStringList lines;
     lines << Label("D", 0, "Data No", QString::number(dataNumber))
           << Label("D", 1, "Date", FormatDateFixed(when.date()))
           << Label("D", 2, "Time", FormatTimeFixed(when.time()))
-          << Label("D", 3, "PV Name", m_params.value(12))
+          << Label("D", 3, "PV Name", params.value(12))
           << Label("D", 4, "V Range", QString::number(vRange))
           << Label("D", 5, "I Range", QString::number(iRange))
           << Label("D", 6, "Sensor", QString::number(sensorFlags))
@@ -121,12 +143,12 @@ QStringList SimInstrument::makeBlock(int dataNumber, const QDateTime &when, doub
         lines << Label("S", 21 + k, QLatin1String(kValueLabels[size_t(k)]) + u'0',
                        FormatFixed(stc[size_t(k)], kValueDecimals[size_t(k)]));
     lines << Label("D", 30, "Air Temp", FormatFixed(airTemperature, 1))
-          << Label("D", 31, "Er Cal", m_params.value(9))
-          << Label("D", 32, "Area", m_params.value(3))
-          << Label("D", 33, "Alpha", m_params.value(4))
-          << Label("D", 34, "Beta", m_params.value(5))
-          << Label("D", 35, "Rs", m_params.value(6))
-          << Label("D", 36, "Kappa", m_params.value(7))
+          << Label("D", 31, "Er Cal", params.value(9))
+          << Label("D", 32, "Area", params.value(3))
+          << Label("D", 33, "Alpha", params.value(4))
+          << Label("D", 34, "Beta", params.value(5))
+          << Label("D", 35, "Rs", params.value(6))
+          << Label("D", 36, "Kappa", params.value(7))
           << Label("D", 37, "Series", QString::number(dev.series))
           << Label("D", 38, "Parallel", QString::number(dev.parallel))
           << QStringLiteral("No,V(mV),I(mA)");
@@ -153,7 +175,7 @@ void SimInstrument::generateRecords()
         const QDateTime when = base.addSecs(-qint64(count - n + 1) * 1800);
         const double g = irr(m_random);
         const double t = temp(m_random);
-        m_stored[n] = makeBlock(n, when, g, t, air(m_random));
+        m_stored[n] = StoredRecord{m_params, n, when, g, t, air(m_random), {}};
     }
     const int testers = std::clamp(m_options.testerRecords, 0, kSimMaxTesterRecords);
     for (int n = 1; n <= testers; ++n) {
@@ -190,7 +212,9 @@ void SimInstrument::loadRecords(const QString &folder)
             continue;
         QStringList block = lines.mid(1, kBlockLines);
         block.last() = QStringLiteral("End");
-        m_stored[++number] = block;
+        StoredRecord record;
+        record.lines = block;
+        m_stored[++number] = record;
     }
 }
 
@@ -253,7 +277,7 @@ SimReply SimInstrument::handle(const QString &command)
         if (ok && n == 0 && !m_lastMeasurement.isEmpty())
             return blockReply(m_lastMeasurement);
         if (ok && n > 0 && m_stored.contains(n))
-            return blockReply(m_stored.value(n));
+            return blockReply(storedBlock(n));
         return reply(QStringLiteral("NG,0"));
     }
     if (cmd.startsWith(QStringLiteral("#,")))
@@ -341,9 +365,10 @@ SimReply SimInstrument::measure()
         int number = 0;
         if (m_stored.size() < kSimMaxRecords)
             number = m_stored.isEmpty() ? 1 : m_stored.lastKey() + 1;
-        m_lastMeasurement = makeBlock(number, instrumentTime(), g, t, air);
+        const QDateTime when = instrumentTime();
+        m_lastMeasurement = makeBlock(number, when, g, t, air);
         if (number > 0 && number <= kSimMaxRecords)
-            m_stored[number] = m_lastMeasurement;
+            m_stored[number] = StoredRecord{m_params, number, when, g, t, air, m_lastMeasurement};
         r = reply(QStringLiteral("OK,0"));
     }
     r.chunks.first().delayMs = m_options.sweepMs;

@@ -73,7 +73,7 @@ public:
     QString parameter(int number) const { return m_params.value(number); }
     QDateTime instrumentTime() const;
     QList<int> storedNumbers() const { return m_stored.keys(); }
-    QStringList storedBlock(int number) const { return m_stored.value(number); }
+    QStringList storedBlock(int number) const;
     QList<int> uploadedNumbers() const { return m_uploads.keys(); }
     QStringList uploadedLines(int number) const { return m_uploads.value(number); }
     const SimOptions &options() const { return m_options; }
@@ -84,6 +84,19 @@ public:
     QStringList makeBlock(int dataNumber, const QDateTime &when, double irradiance, double temperature,
                           double airTemperature) const;
     SimDevice device() const;
+    static QStringList MakeBlock(const QMap<int, QString> &params, int dataNumber, const QDateTime &when,
+                                 double irradiance, double temperature, double airTemperature);
+    static SimDevice DeviceOf(const QMap<int, QString> &params);
+
+    // A record kept as the conditions it was measured at, with the parameters
+    // of that moment; its lines are made when first asked for.
+    struct StoredRecord {
+        QMap<int, QString> params;
+        int dataNumber = 0;
+        QDateTime when;
+        double irradiance = 0, temperature = 0, airTemperature = 0;
+        mutable QStringList lines;
+    };
 
 private:
     SimReply reply(const QString &text);
@@ -104,7 +117,7 @@ private:
     const Clock &m_clock;
     std::mt19937 m_random;
     QMap<int, QString> m_params;
-    QMap<int, QStringList> m_stored;
+    QMap<int, StoredRecord> m_stored;
     QStringList m_lastMeasurement;
     QMap<int, QString> m_testers;
     QStringList m_uploadBuffer;

@@ -41,10 +41,20 @@ struct Settings {
 QString SettingsFilePath(const QString &programFolder);
 
 // Reads every setting (defaults for missing keys), replaces folders that do
-// not exist by the program folder, then writes the file back.
-void LoadSettings(Settings &settings, const QString &programFolder);
+// not exist by the program folder, then writes the file back. Leaves the
+// process's current directory at the last folder it could change to (the
+// temporary data file is written there). Returns the result of the save.
+bool LoadSettings(Settings &settings, const QString &programFolder);
 
-// Writes the persisted keys in their order; Logo, CMD Log and Log never.
-void SaveSettings(const Settings &settings, const QString &programFolder);
+// Writes the persisted keys in their order; Logo, CMD Log and Log never. Other
+// sections, keys and comments of the file are kept. Returns false when the
+// file could not be written (it is then left as it was).
+bool SaveSettings(const Settings &settings, const QString &programFolder);
+
+// The time texts the settings start from: 06:00:00, 18:00:00 and 00:10:00 in
+// the system's time format.
+QString DefaultStartTimeText();
+QString DefaultEndTimeText();
+QString DefaultIntervalText();
 
 }  // namespace vt27

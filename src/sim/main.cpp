@@ -182,6 +182,9 @@ int main(int argc, char **argv)
                 terminal.write(chunk.bytes, paced);
             }
             if (reply.hangUp) {
+                // Let the far end take what already went out, as bytes
+                // received before a cable is pulled are not lost.
+                QThread::msleep(300);
                 terminal.close();
                 pending.clear();
                 if (!terminal.create(error)) {

@@ -82,7 +82,8 @@ QByteArray ScriptedPort::readAll()
 qint64 ScriptedPort::bytesToWrite()
 {
     check("OutBufferCount");
-    drainOutput();
+    if (!m_outputStuck)
+        drainOutput();
     return m_output.size();
 }
 
@@ -92,7 +93,8 @@ void ScriptedPort::write(const QByteArray &bytes)
     m_output += bytes;
     m_maxQueued = std::max(m_maxQueued, static_cast<int>(m_output.size()));
     // The line takes the characters at once.
-    drainOutput();
+    if (!m_outputStuck)
+        drainOutput();
 }
 
 void ScriptedPort::clear()

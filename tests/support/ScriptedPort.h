@@ -41,6 +41,7 @@ public:
     // Port faults.
     void setOpenFails(bool fails) { m_openFails = fails; }
     void setBroken(bool broken) { m_broken = broken; }   // every access throws
+    void setOutputStuck(bool stuck) { m_outputStuck = stuck; }   // written characters never leave
 
     // What was sent.
     QStringList sentCommands() const { return m_sentCommands; }   // without CR LF
@@ -84,6 +85,7 @@ private:
     bool m_open = false;
     bool m_openFails = false;
     bool m_broken = false;
+    bool m_outputStuck = false;
     int m_openCount = 0;
     int m_maxQueued = 0;
     int m_clearCount = 0;
