@@ -1,12 +1,13 @@
 #include "data/CsvExport.h"
 
 #include "common/Conventions.h"
+#include "data/FileReplace.h"
+#include "data/NumberText.h"
 #include "shell/ProgramFolder.h"
 #include "shell/UiText.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace vt27 {
@@ -24,7 +25,7 @@ QString CsvPlainNumber(double value)
     return u' ' + s + u' ';
 }
 
-QString CsvFixedNumber(double value) { return FormatFixed(value, 3); }
+QString CsvFixedNumber(double value) { return QuickFormatFixed(value, 3); }
 
 QString CsvOutputFolder(const QString &convertedFolder, const QString &programFolder)
 {
@@ -44,15 +45,7 @@ bool WriteTextFileAtomically(const QString &path, const QStringList &lines)
         text += line;
         text += kCrLf;
     }
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFile(path, text.toUtf8(), false);
 }
 
 // ---------------------------------------------------------------------------

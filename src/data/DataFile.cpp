@@ -2,15 +2,17 @@
 
 #include "common/Conventions.h"
 #include "data/CsvExport.h"
+#include "data/FileReplace.h"
+#include "data/NumberText.h"
 #include "data/StcConversion.h"
 #include "shell/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
+#include <cstdio>
 
 namespace vt27 {
 
@@ -76,25 +78,40 @@ bool DataLineReader::open(const QString &path)
 bool DataLineReader::openHead(const QString &path, int maxLines)
 {
     setBytes({});
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Plain C streams, unbuffered: the folder scan opens thousands of files
+    // and reads a few hundred bytes of each.
+#ifdef Q_OS_WIN
+    std::FILE *file = _wfopen(reinterpret_cast<const wchar_t *>(path.utf16()), L"rb");
+#else
+    std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
+#endif
+    if (!file)
         return false;
+    std::setvbuf(file, nullptr, _IONBF, 0);
     // The head of a data file is well under 2 KiB; read on only for odd files.
-    constexpr qint64 kChunk = 2048;
+    constexpr qsizetype kChunk = 2048;
     QByteArray bytes;
+    bool ok = true;
     for (;;) {
-        const QByteArray chunk = file.read(kChunk);
-        if (file.error() != QFileDevice::NoError)
-            return false;
-        bytes += chunk;
+        const qsizetype old = bytes.size();
+        bytes.resize(old + kChunk);
+        const size_t got = std::fread(bytes.data() + old, 1, kChunk, file);
+        bytes.resize(old + qsizetype(got));
+        if (std::ferror(file)) {
+            ok = false;
+            break;
+        }
         const qsizetype end = endOfLines(bytes, maxLines);
         if (end >= 0) {
             bytes.truncate(end);
             break;
         }
-        if (chunk.size() < kChunk)
+        if (qsizetype(got) < kChunk)
             break;
     }
+    std::fclose(file);
+    if (!ok)
+        return false;
     setBytes(bytes);
     return true;
 }
@@ -105,22 +122,32 @@ void DataLineReader::setBytes(const QByteArray &bytes)
     d->pos = 0;
 }
 
-bool DataLineReader::readLine(QString &line)
+bool DataLineReader::readLine(QStringView &line)
 {
     const QString &t = d->text;
     const qsizetype n = t.size();
     if (d->pos >= n)
         return false;
+    const QChar *data = t.constData();
     qsizetype i = d->pos;
-    while (i < n && t[i] != u'\r' && t[i] != u'\n')
+    while (i < n && data[i] != u'\r' && data[i] != u'\n')
         ++i;
-    line = t.mid(d->pos, i - d->pos);
+    line = QStringView(data + d->pos, i - d->pos);
     // CR LF, a lone CR or a lone LF ends the line.
-    if (i < n && t[i] == u'\r')
+    if (i < n && data[i] == u'\r')
         ++i;
-    if (i < n && t[i] == u'\n' && (i == d->pos + line.size() || t[i - 1] == u'\r'))
+    if (i < n && data[i] == u'\n' && (i == d->pos + line.size() || data[i - 1] == u'\r'))
         ++i;
     d->pos = i;
+    return true;
+}
+
+bool DataLineReader::readLine(QString &line)
+{
+    QStringView view;
+    if (!readLine(view))
+        return false;
+    line = view.toString();
     return true;
 }
 
@@ -140,10 +167,16 @@ QString HeaderValueOf(QStringView line)
 
 QString ReadHeaderValue(DataLineReader &reader)
 {
-    QString line;
+    QStringView line;
     if (!reader.readLine(line))
         return {};
     return HeaderValueOf(line);
+}
+
+bool SkipLine(DataLineReader &reader)
+{
+    QStringView line;
+    return reader.readLine(line);
 }
 
 QString SensorTypeFromFlags(int flags)
@@ -172,7 +205,7 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     if (!reader.readLine(line) || line != QLatin1String(kDataFileHeader))
         return false;
 
-    auto number = [&reader] { return NumericValue(ReadHeaderValue(reader)); };
+    auto number = [&reader] { return QuickNumericValue(ReadHeaderValue(reader)); };
     auto int16 = [&number] { return RoundToInt16(number()); };
 
     record.DataNumber = int16();
@@ -217,11 +250,16 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     for (int i = 0; i < kCurvePointCount; ++i) {
         if (!reader.readLine(line))
             return false;
-        const QList<QStringView> fields = QStringView(line).split(u',');
-        if (fields.size() < 3)
+        // Fields 1 and 2 (voltage, current) of a line of three or more.
+        const qsizetype c1 = line.indexOf(u',');
+        const qsizetype c2 = c1 < 0 ? -1 : line.indexOf(u',', c1 + 1);
+        if (c2 < 0)
             return false;
-        record.RawCurve[i].Voltage = NumericValue(fields[1]);
-        record.RawCurve[i].Current = NumericValue(fields[2]);
+        qsizetype c3 = line.indexOf(u',', c2 + 1);
+        if (c3 < 0)
+            c3 = line.size();
+        record.RawCurve[i].Voltage = QuickNumericValue(QStringView(line).mid(c1 + 1, c2 - c1 - 1));
+        record.RawCurve[i].Current = QuickNumericValue(QStringView(line).mid(c2 + 1, c3 - c2 - 1));
     }
     if (!reader.readLine(line))   // "End"
         return false;
@@ -322,18 +360,6 @@ QByteArray dataFileBytes(QStringList reply, const DataWriteContext &context, boo
     return text.toUtf8();
 }
 
-bool writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 }  // namespace
 
 DataWriteResult WriteDataFile(const QStringList &reply, bool saveToDataFile, bool autoCsv,
@@ -359,7 +385,7 @@ DataWriteResult WriteDataFile(const QStringList &reply, bool saveToDataFile, boo
         result.Status = DataWriteStatus::ShortKept;
         return result;
     }
-    if (!writeAtomically(result.Path, dataFileBytes(reply, context, result.Complete))) {
+    if (!ReplaceFile(result.Path, dataFileBytes(reply, context, result.Complete), true)) {
         result.Status = DataWriteStatus::Failed;
         return result;
     }

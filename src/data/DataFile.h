@@ -91,6 +91,8 @@ public:
 
     // The next line without its line end; false at the end of the text.
     bool readLine(QString &line);
+    // The same as a view into the reader's text, valid until the next open.
+    bool readLine(QStringView &line);
     bool atEnd() const;
 
 private:
@@ -104,6 +106,8 @@ QString HeaderValueOf(QStringView line);
 // Reads the next line and returns its third field; empty text when there is
 // no line or it has fewer than three fields. Never fails.
 QString ReadHeaderValue(DataLineReader &reader);
+// The same without copying the line; false when there is no line.
+bool SkipLine(DataLineReader &reader);
 
 // "Standard Cell" when the bit of value 4 is set in the sensor flags, else
 // "Pyranometer".

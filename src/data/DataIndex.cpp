@@ -2,6 +2,7 @@
 
 #include "common/Conventions.h"
 #include "data/DataFile.h"
+#include "data/NumberText.h"
 #include "shell/UiText.h"
 
 #include <QDir>
@@ -66,15 +67,15 @@ bool readEntry(const QString &path, DataIndexEntry &entry)
     DataLineReader reader;
     if (!reader.openHead(path, kHeadLines))
         return false;
-    QString line;
+    QStringView line;
     if (!reader.readLine(line) || !line.contains(QLatin1String(kDataFileHeader)))
         return false;
-    entry.DataNumber = FormatZeroPadded(static_cast<long long>(RoundToInt32(NumericValue(ReadHeaderValue(reader)))), 3);
+    entry.DataNumber = FormatZeroPadded(static_cast<long long>(RoundToInt32(QuickNumericValue(ReadHeaderValue(reader)))), 3);
     entry.Date = ReadHeaderValue(reader);
     entry.Time = ReadHeaderValue(reader);
     entry.Name = ReadHeaderValue(reader);
     for (int skip = 6; skip <= 13; ++skip)
-        reader.readLine(line);
+        SkipLine(reader);
     for (QString *field : {&entry.Isc, &entry.Voc, &entry.Pm, &entry.Ipm, &entry.Vpm, &entry.Eta, &entry.FF, &entry.Er})
         *field = ReadHeaderValue(reader);
     return true;
@@ -92,7 +93,7 @@ void ScanDataFolder(const QString &dataFolder, DataIndex &index, SelectionFlags 
     // the day lists come out in time order on every platform.
     QDir dir(dataFolder);
     const QStringList names = dir.entryList({QStringLiteral("*.") + QLatin1String(kDataFileExtension)},
-                                            QDir::Files | QDir::Readable | QDir::Hidden | QDir::System,
+                                            QDir::Files,
                                             QDir::Name | QDir::IgnoreCase);
     index.Entries.reserve(std::min<qsizetype>(names.size(), kMaxIndexedFiles));
     DataIndexEntry entry;

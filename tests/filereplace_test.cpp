@@ -1,0 +1,53 @@
+// Replacing files: the old content stays whole until the new one is complete.
+
+#include "data/FileReplace.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace vt27;
+using vt27::test::TempDir;
+
+TEST(ReplaceFile, NewAndExistingFilesBothModes)
+{
+    for (bool durable : {false, true}) {
+        TempDir dir;
+        const QString path = dir.file(QStringLiteral("a.csv"));
+        ASSERT_TRUE(ReplaceFile(path, "first\r\n", durable));
+        EXPECT_EQ(dir.read(QStringLiteral("a.csv")), QByteArray("first\r\n"));
+        EXPECT_TRUE(QFile::permissions(path) & QFile::ReadGroup) << durable;
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        ASSERT_TRUE(ReplaceFile(path, "second", durable));
+        EXPECT_EQ(dir.read(QStringLiteral("a.csv")), QByteArray("second"));
+        EXPECT_FALSE(QFile::permissions(path) & QFile::ReadGroup) << durable;
+        // Nothing but the file itself is left behind.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.csv"}) << durable;
+    }
+}
+
+TEST(ReplaceFile, FailureLeavesTheOldFile)
+{
+    for (bool durable : {false, true}) {
+        TempDir dir;
+        EXPECT_FALSE(ReplaceFile(dir.file(QStringLiteral("missing/a.csv")), "x", durable));
+        QDir(dir.path()).mkdir(QStringLiteral("sub.csv"));
+        EXPECT_FALSE(ReplaceFile(dir.file(QStringLiteral("sub.csv")), "x", durable));
+        EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("sub.csv"))).isDir());
+        // A folder that cannot be written: the old file is kept.
+        const QString ro = dir.file(QStringLiteral("ro"));
+        QDir().mkpath(ro);
+        ASSERT_TRUE(ReplaceFile(ro + QStringLiteral("/a.csv"), "old", durable));
+        QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner);
+        const bool writable = QFile(ro + QStringLiteral("/probe")).open(QIODevice::WriteOnly);   // root ignores modes
+        if (!writable) {
+            EXPECT_FALSE(ReplaceFile(ro + QStringLiteral("/a.csv"), "new", durable));
+            QFile f(ro + QStringLiteral("/a.csv"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("old"));
+        }
+        QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
