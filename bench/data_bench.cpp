@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -101,59 +103,92 @@ Folder &folder()
     return f;
 }
 
+// Runs the subject and its baseline alternately in every iteration, so that
+// other work on a shared machine slows both alike. The reported time is the
+// subject's; the counters give the baseline's time and the ratio of the two
+// (the median of the per-iteration ratios).
+template <typename Subject, typename Baseline>
+void runPaired(benchmark::State &state, Subject subject, Baseline baseline)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    double baselineTotal = 0;
+    bool subjectFirst = false;
+    for (auto _ : state) {
+        double times[2] = {0, 0};   // subject, baseline
+        for (int k = 0; k < 2; ++k) {
+            const bool runSubject = (k == 0) == subjectFirst;
+            const auto start = Clock::now();
+            if (runSubject)
+                subject();
+            else
+                baseline();
+            times[runSubject ? 0 : 1] = std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        subjectFirst = !subjectFirst;
+        state.SetIterationTime(times[0]);
+        baselineTotal += times[1];
+        if (times[1] > 0)
+            ratios.push_back(times[0] / times[1]);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["baseline_ms"] = benchmark::Counter(baselineTotal * 1e3 / std::max<double>(1, ratios.size()));
+    state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
 }  // namespace
 
+// The folder scan against opening, reading the first 21 lines and closing the
+// same files with plain C++.
 static void BM_ScanDataFolder(benchmark::State &state)
 {
     Folder &f = folder();
     DataIndex index;
     SelectionFlags flags;
-    for (auto _ : state) {
-        ScanDataFolder(f.data, index, flags);
-        benchmark::DoNotOptimize(index.Entries.data());
-    }
-    state.counters["files"] = index.size();
-}
-BENCHMARK(BM_ScanDataFolder)->Unit(benchmark::kMillisecond);
-
-static void BM_Baseline_ReadHeads(benchmark::State &state)
-{
-    Folder &f = folder();
     std::string line;
-    for (auto _ : state) {
-        for (const std::string &path : f.paths) {
-            std::ifstream in(path, std::ios::binary);
-            for (int i = 0; i < 21 && std::getline(in, line); ++i)
-                benchmark::DoNotOptimize(line.data());
-        }
-    }
+    runPaired(
+        state,
+        [&] {
+            ScanDataFolder(f.data, index, flags);
+            benchmark::DoNotOptimize(index.Entries.data());
+        },
+        [&] {
+            for (const std::string &path : f.paths) {
+                std::ifstream in(path, std::ios::binary);
+                for (int i = 0; i < 21 && std::getline(in, line); ++i)
+                    benchmark::DoNotOptimize(line.data());
+            }
+        });
+    if (index.size() != kFolderFiles)
+        state.SkipWithError("scan incomplete");
 }
-BENCHMARK(BM_Baseline_ReadHeads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanDataFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
+// Loading 1,000 records (parse, scaling, STC conversion) against reading the
+// same bytes.
 static void BM_LoadDataFile(benchmark::State &state)
 {
     Folder &f = folder();
     MeasurementRecord record;
-    for (auto _ : state)
-        for (int k = 0; k < kConvertedRecords; ++k)
-            benchmark::DoNotOptimize(LoadDataFile(QString::fromStdString(f.paths[k]), record));
-}
-BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond);
-
-static void BM_Baseline_ReadFiles(benchmark::State &state)
-{
-    Folder &f = folder();
     std::vector<char> buffer(1 << 16);
-    for (auto _ : state) {
-        for (int k = 0; k < kConvertedRecords; ++k) {
-            std::FILE *in = std::fopen(f.paths[k].c_str(), "rb");
-            benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
-            std::fclose(in);
-        }
-    }
+    runPaired(
+        state,
+        [&] {
+            for (int k = 0; k < kConvertedRecords; ++k)
+                benchmark::DoNotOptimize(LoadDataFile(QString::fromStdString(f.paths[k]), record));
+        },
+        [&] {
+            for (int k = 0; k < kConvertedRecords; ++k) {
+                std::FILE *in = std::fopen(f.paths[k].c_str(), "rb");
+                benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
+                std::fclose(in);
+            }
+        });
 }
-BENCHMARK(BM_Baseline_ReadFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
+// Convert "Selected Data" over 1,000 records against reading the same data
+// files and writing the same CSV bytes with plain C++.
 static void BM_ConvertSelectedData(benchmark::State &state)
 {
     Folder &f = folder();
@@ -161,62 +196,51 @@ static void BM_ConvertSelectedData(benchmark::State &state)
     context.DataFolder = f.data;
     context.ConvertedFolder = f.out;
     MeasurementRecord record;
-    for (auto _ : state) {
-        const ConvertResult r = ConvertSelectedData(f.index, f.flags, context, record);
-        if (r.WrittenPaths.size() != kConvertedRecords)
-            state.SkipWithError("conversion failed");
-    }
-}
-BENCHMARK(BM_ConvertSelectedData)->Unit(benchmark::kMillisecond);
-
-static void BM_Baseline_ReadAndWriteFiles(benchmark::State &state)
-{
-    Folder &f = folder();
     std::vector<char> buffer(1 << 16);
     const std::string outFolder = QFile::encodeName(f.outBaseline).toStdString();
-    for (auto _ : state) {
-        for (int k = 0; k < kConvertedRecords; ++k) {
-            std::FILE *in = std::fopen(f.paths[k].c_str(), "rb");
-            benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
-            std::fclose(in);
-            const std::string path = outFolder + "/" + std::to_string(k) + ".CSV";
-            std::FILE *out = std::fopen(path.c_str(), "wb");
-            std::fwrite(f.csvBytes[k].constData(), 1, f.csvBytes[k].size(), out);
-            std::fclose(out);
-        }
-    }
+    bool ok = true;
+    runPaired(
+        state,
+        [&] { ok = ConvertSelectedData(f.index, f.flags, context, record).WrittenPaths.size() == kConvertedRecords; },
+        [&] {
+            for (int k = 0; k < kConvertedRecords; ++k) {
+                std::FILE *in = std::fopen(f.paths[k].c_str(), "rb");
+                benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
+                std::fclose(in);
+                const std::string path = outFolder + "/" + std::to_string(k) + ".CSV";
+                std::FILE *out = std::fopen(path.c_str(), "wb");
+                std::fwrite(f.csvBytes[k].constData(), 1, f.csvBytes[k].size(), out);
+                std::fclose(out);
+            }
+        });
+    if (!ok)
+        state.SkipWithError("conversion failed");
 }
-BENCHMARK(BM_Baseline_ReadAndWriteFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertSelectedData)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 namespace {
 
-// Prints each subject's time over its baseline's after the usual table.
+// Prints the ratios again after the table, one line each.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run &r : runs) {
+            const auto it = r.counters.find("ratio");
+            if (!r.error_occurred && it != r.counters.end())
+                m_lines.push_back(r.benchmark_name() + " / baseline = " + std::to_string(it->second.value));
+        }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const std::pair<const char *, const char *> pairs[] = {
-            {"BM_ScanDataFolder", "BM_Baseline_ReadHeads"},
-            {"BM_LoadDataFile", "BM_Baseline_ReadFiles"},
-            {"BM_ConvertSelectedData", "BM_Baseline_ReadAndWriteFiles"},
-        };
-        for (const auto &[subject, baseline] : pairs) {
-            const auto s = m_times.find(subject), b = m_times.find(baseline);
-            if (s != m_times.end() && b != m_times.end() && b->second > 0)
-                std::printf("ratio %-24s / %-30s = %.2f\n", subject, baseline, s->second / b->second);
-        }
+        for (const std::string &l : m_lines)
+            std::printf("ratio %s\n", l.c_str());
     }
 
 private:
-    std::map<std::string, double> m_times;
+    std::vector<std::string> m_lines;
 };
 
 }  // namespace

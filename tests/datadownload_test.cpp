@@ -258,6 +258,12 @@ TEST(TesterRecord, FieldConversions)
 
     fields[2].clear();
     EXPECT_TRUE(TesterRecordFromReply(fields)->isEmpty());
+    // A reply that ends after an empty date: only its line end is in field 2.
+    ReplyFieldArray shortReply;
+    shortReply[0] = QStringLiteral("#");
+    shortReply[1] = QStringLiteral("3");
+    shortReply[2] = QStringLiteral("\r\n");
+    EXPECT_TRUE(TesterRecordFromReply(shortReply)->isEmpty());
 }
 
 TEST_F(DataDownloadTest, TesterDownloadSkipsEmptyRecordsAndStopsAtBadFields)

@@ -59,6 +59,9 @@ TEST(ScanDataFolder, IndexesDataFilesByHeaderText)
     dir.write(QStringLiteral("20130521160000013.Vdf"), "copy of VT-27 Data File (old)\r\n1,2,13\r\n1,2,2013/05/21\r\n");
     dir.write(QStringLiteral("20130521170000014.VDF"), "Some other file\r\n1,2,14\r\n");
     dir.write(QStringLiteral("20130521180000015.VDF"), QByteArray());
+    QStringList shortLines = QString::fromUtf8(test::MakeDataFileBytes(v)).split(QStringLiteral("\r\n"));
+    shortLines.remove(442, 2);   // no "Locate," and "Type," lines
+    dir.write(QStringLiteral("20130521200000017.VDF"), shortLines.join(QStringLiteral("\r\n")).toUtf8());
     QByteArray trailing = test::MakeDataFileBytes(v);
     trailing.replace(0, 15, "VT-27 Data File ");
     dir.write(QStringLiteral("20130521190000016.VDF"), trailing);
@@ -70,7 +73,7 @@ TEST(ScanDataFolder, IndexesDataFilesByHeaderText)
     ScanDataFolder(dir.path(), index, flags);
     EXPECT_EQ(flags.count(), 0);
     EXPECT_EQ(names(index), (QStringList{"20130521143005007.VDF", "20130521150000012.vdf", "20130521160000013.Vdf",
-                                         "20130521190000016.VDF"}));
+                                         "20130521190000016.VDF", "20130521200000017.VDF"}));
     const DataIndexEntry &e = index.Entries[0];
     EXPECT_EQ(e.DataNumber, QStringLiteral("007"));
     EXPECT_EQ(e.Date, QStringLiteral("2013/05/21"));
@@ -89,14 +92,53 @@ TEST(ScanDataFolder, IndexesDataFilesByHeaderText)
     EXPECT_EQ(index.Entries[2].Date, QStringLiteral("2013/05/21"));
     EXPECT_EQ(index.Entries[2].Name, QString());
     EXPECT_EQ(index.Entries[2].Er, QString());
-    // Indexed, but it cannot be loaded.
+    // Indexed, but they cannot be loaded.
     MeasurementRecord r;
     EXPECT_FALSE(LoadDataFile(QDir(dir.path()).filePath(index.Entries[3].FileName), r));
+    EXPECT_FALSE(LoadDataFile(QDir(dir.path()).filePath(index.Entries[4].FileName), r));
+    EXPECT_EQ(index.Entries[4].Er, QStringLiteral("800"));
 
     ScanDataFolder(dir.file(QStringLiteral("missing")), index, flags);
     EXPECT_EQ(index.size(), 0);
     ScanDataFolder(QString(), index, flags);
     EXPECT_EQ(index.size(), 0);
+}
+
+TEST(ScanDataFolder, RescanMatchesAFreshScan)
+{
+    // A rescan refills the previous index in place: nothing of the earlier
+    // folder may remain.
+    TempDir big, small;
+    for (int n : {1, 2, 3}) {
+        RecordValues v;
+        v.DataNumber = n;
+        v.DeviceName = QStringLiteral("A much longer device name %1").arg(n);
+        test::WriteDataFileFixture(big.path(), v);
+    }
+    RecordValues v;
+    v.DataNumber = 9;
+    v.DeviceName = QStringLiteral("B");
+    QStringList lines = test::MakeReplyLines(v);
+    lines[19] = QStringLiteral("19,Er");   // no value
+    small.write(test::DataFileNameFor(v), test::DataFileBytesFromLines(lines, "x", "y"));
+    small.write(QStringLiteral("00000000000000000.VDF"), "not a data file\r\n");
+
+    DataIndex reused, fresh;
+    SelectionFlags flags;
+    ScanDataFolder(big.path(), reused, flags);
+    ASSERT_EQ(reused.size(), 3);
+    ScanDataFolder(small.path(), reused, flags);
+    ScanDataFolder(small.path(), fresh, flags);
+    ASSERT_EQ(reused.size(), 1);
+    const DataIndexEntry &a = reused.Entries[0], &b = fresh.Entries[0];
+    EXPECT_EQ(a.FileName, b.FileName);
+    EXPECT_EQ(a.DataNumber, QStringLiteral("009"));
+    EXPECT_EQ(a.Name, QStringLiteral("B"));
+    EXPECT_EQ(a.Er, QString());
+    for (auto field : {&DataIndexEntry::DataNumber, &DataIndexEntry::Date, &DataIndexEntry::Time, &DataIndexEntry::Name,
+                       &DataIndexEntry::Isc, &DataIndexEntry::Voc, &DataIndexEntry::Pm, &DataIndexEntry::Ipm,
+                       &DataIndexEntry::Vpm, &DataIndexEntry::Eta, &DataIndexEntry::FF, &DataIndexEntry::Er})
+        EXPECT_EQ(a.*field, b.*field);
 }
 
 TEST(ScanDataFolder, StopsAt9999Entries)
@@ -184,6 +226,10 @@ TEST(SelectionFlags, SetAllTouchesOnlyListedRows)
     EXPECT_EQ(flags.selectedPositions(), (std::vector<int>{0, 1, 2}));
     SetAllSelections(rows, false, flags);
     EXPECT_EQ(flags.selectedPositions(), (std::vector<int>{1}));
+    // A refill (new date, filter, ...) clears every selection.
+    EXPECT_EQ(RefillDayList(index, {QDate(2013, 5, 20), 1, true, 0, {}}, flags).size(), 3u);
+    EXPECT_EQ(flags.count(), 0);
+    flags.set(1, true);
     EXPECT_EQ(flags.selectedPositions(1), std::vector<int>{});
     flags.set(-1, true);
     flags.set(kDataIndexCapacity, true);

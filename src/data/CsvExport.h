@@ -51,7 +51,8 @@ QStringList TesterCsvHeader(const QStringList &headerRow);
 // Writes each grid row joined by commas, the units appended in row 0.
 bool WriteTesterCsv(const QString &path, const std::vector<QStringList> &gridRows);
 
-// Writes the lines with CR LF through a temporary file renamed into place.
+// Writes the lines, each ended by CR LF, through a temporary file renamed into
+// place (ReplaceFile without the disk flush: CSV files can be made again).
 bool WriteTextFileAtomically(const QString &path, const QStringList &lines);
 
 }  // namespace vt27

@@ -11,8 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace vt27 {
 
@@ -20,19 +26,6 @@ namespace vt27 {
 // Reading lines
 
 namespace {
-
-// Files written on a Japanese system before the move to UTF-8 are Shift_JIS.
-QString decodeText(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder sjis("Shift_JIS");
-    if (!sjis.isValid())
-        return text;   // no converter: keep the replacement characters
-    return sjis.decode(bytes);
-}
 
 // Index just past the maxLines-th line end of `bytes`, or -1 when there are
 // fewer line ends.
@@ -57,6 +50,23 @@ qsizetype endOfLines(const QByteArray &bytes, int maxLines)
 struct DataLineReader::Impl {
     QString text;
     qsizetype pos = 0;
+    QByteArray head;   // kept between files: the scan reads thousands of heads
+
+    // Decodes into the text buffer, reusing its memory.
+    void decode(QByteArrayView bytes)
+    {
+        pos = 0;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text.resize(bytes.size());   // UTF-8 never yields more UTF-16 units than bytes
+        const QChar *end = utf8.appendToBuffer(text.data(), bytes);
+        if (!utf8.hasError()) {
+            text.truncate(end - text.constData());
+            return;
+        }
+        // Files written on a Japanese system before the move to UTF-8 are Shift_JIS.
+        QStringDecoder sjis("Shift_JIS");
+        text = sjis.isValid() ? sjis.decode(bytes) : utf8.decode(bytes);
+    }
 };
 
 DataLineReader::DataLineReader() : d(std::make_unique<Impl>()) {}
@@ -77,50 +87,73 @@ bool DataLineReader::open(const QString &path)
 
 bool DataLineReader::openHead(const QString &path, int maxLines)
 {
-    setBytes({});
-    // Plain C streams, unbuffered: the folder scan opens thousands of files
-    // and reads a few hundred bytes of each.
 #ifdef Q_OS_WIN
-    std::FILE *file = _wfopen(reinterpret_cast<const wchar_t *>(path.utf16()), L"rb");
+    return openHead(path.toStdWString().c_str(), maxLines);
 #else
-    std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    return openHead(QFile::encodeName(path).constData(), maxLines);
 #endif
+}
+
+bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePath, int maxLines)
+{
+    d->text.clear();
+    d->pos = 0;
+    // Plain system calls: the folder scan opens thousands of files and needs
+    // a few hundred bytes of each. The head of a data file is about 400
+    // bytes; read on only for long names or odd files.
+    constexpr qsizetype kChunk = 1024;
+    QByteArray &bytes = d->head;
+    bytes.resize(0);
+    bool ok = true;
+#ifdef Q_OS_WIN
+    std::FILE *file = _wfopen(nativePath, L"rb");
     if (!file)
         return false;
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    // The head of a data file is well under 2 KiB; read on only for odd files.
-    constexpr qsizetype kChunk = 2048;
-    QByteArray bytes;
-    bool ok = true;
+    auto readSome = [file](char *to, qsizetype size) -> qsizetype {
+        const size_t got = std::fread(to, 1, size_t(size), file);
+        return std::ferror(file) ? -1 : qsizetype(got);
+    };
+#else
+    const int fd = ::open(nativePath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    auto readSome = [fd](char *to, qsizetype size) -> qsizetype {
+        for (;;) {
+            const ssize_t got = ::read(fd, to, size_t(size));
+            if (got >= 0 || errno != EINTR)
+                return qsizetype(got);
+        }
+    };
+#endif
     for (;;) {
         const qsizetype old = bytes.size();
         bytes.resize(old + kChunk);
-        const size_t got = std::fread(bytes.data() + old, 1, kChunk, file);
-        bytes.resize(old + qsizetype(got));
-        if (std::ferror(file)) {
+        const qsizetype got = readSome(bytes.data() + old, kChunk);
+        if (got < 0) {
             ok = false;
             break;
         }
+        bytes.resize(old + got);
         const qsizetype end = endOfLines(bytes, maxLines);
         if (end >= 0) {
-            bytes.truncate(end);
+            bytes.resize(end);
             break;
         }
-        if (qsizetype(got) < kChunk)
+        if (got == 0)
             break;
     }
+#ifdef Q_OS_WIN
     std::fclose(file);
+#else
+    ::close(fd);
+#endif
     if (!ok)
         return false;
-    setBytes(bytes);
+    d->decode(bytes);
     return true;
 }
 
-void DataLineReader::setBytes(const QByteArray &bytes)
-{
-    d->text = decodeText(bytes);
-    d->pos = 0;
-}
+void DataLineReader::setBytes(const QByteArray &bytes) { d->decode(bytes); }
 
 bool DataLineReader::readLine(QStringView &line)
 {
@@ -153,16 +186,28 @@ bool DataLineReader::readLine(QString &line)
 
 bool DataLineReader::atEnd() const { return d->pos >= d->text.size(); }
 
-QString HeaderValueOf(QStringView line)
+namespace {
+
+QStringView thirdField(QStringView line)
 {
     const qsizetype first = line.indexOf(u',');
-    if (first < 0)
-        return {};
-    const qsizetype second = line.indexOf(u',', first + 1);
+    const qsizetype second = first < 0 ? -1 : line.indexOf(u',', first + 1);
     if (second < 0)
         return {};
     const qsizetype third = line.indexOf(u',', second + 1);
-    return (third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1)).toString();
+    return third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1);
+}
+
+}  // namespace
+
+QString HeaderValueOf(QStringView line) { return thirdField(line).toString(); }
+
+QStringView ReadHeaderValueView(DataLineReader &reader)
+{
+    QStringView line;
+    if (!reader.readLine(line))
+        return {};
+    return thirdField(line);
 }
 
 QString ReadHeaderValue(DataLineReader &reader)
@@ -201,19 +246,19 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     DataLineReader reader;
     if (!reader.open(path))
         return false;
-    QString line;
+    QStringView line;
     if (!reader.readLine(line) || line != QLatin1String(kDataFileHeader))
         return false;
 
-    auto number = [&reader] { return QuickNumericValue(ReadHeaderValue(reader)); };
+    auto number = [&reader] { return QuickNumericValue(ReadHeaderValueView(reader)); };
     auto int16 = [&number] { return RoundToInt16(number()); };
 
     record.DataNumber = int16();
-    const QDate date = ParseDate(ReadHeaderValue(reader));
+    const QDate date = ParseDate(ReadHeaderValueView(reader));
     if (!date.isValid())
         return false;
     record.MeasureDate = date;
-    const QTime time = ParseTime(ReadHeaderValue(reader));
+    const QTime time = ParseTime(ReadHeaderValueView(reader));
     if (!time.isValid())
         return false;
     record.MeasureTime = time;
@@ -223,9 +268,9 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     record.SensorType = SensorTypeFromFlags(RoundToInt32(number()));
     record.SweepTime = RoundToInt32(number());
     record.VoltageScale = number() / 1000.0;
-    ReadHeaderValue(reader);   // voltage channel value, not used
+    SkipLine(reader);   // voltage channel value, not used
     record.CurrentScale = number() / 1000.0;
-    ReadHeaderValue(reader);   // current channel value, not used
+    SkipLine(reader);   // current channel value, not used
     for (auto &c : record.Characteristics)
         c.Measured = number();
     for (int k = 0; k < kCharacteristicCount; ++k) {
@@ -258,8 +303,8 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
         qsizetype c3 = line.indexOf(u',', c2 + 1);
         if (c3 < 0)
             c3 = line.size();
-        record.RawCurve[i].Voltage = QuickNumericValue(QStringView(line).mid(c1 + 1, c2 - c1 - 1));
-        record.RawCurve[i].Current = QuickNumericValue(QStringView(line).mid(c2 + 1, c3 - c2 - 1));
+        record.RawCurve[i].Voltage = QuickNumericValue(line.mid(c1 + 1, c2 - c1 - 1));
+        record.RawCurve[i].Current = QuickNumericValue(line.mid(c2 + 1, c3 - c2 - 1));
     }
     if (!reader.readLine(line))   // "End"
         return false;
@@ -267,7 +312,7 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     for (QString *target : {&location, &deviceType}) {
         if (!reader.readLine(line))
             return false;
-        const QList<QStringView> fields = QStringView(line).split(u',');
+        const QList<QStringView> fields = line.split(u',');
         if (fields.size() < 2)
             return false;
         *target = fields[1].toString();

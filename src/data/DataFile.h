@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <filesystem>
 #include <memory>
 
 namespace vt27 {
@@ -64,11 +65,15 @@ struct DataWriteResult {
 };
 
 // Stores one download reply (split at CR LF, element 0 the reply's first
-// line). With saveToDataFile the file goes to the data folder under its
-// 17-digit name, else to the temporary data file. With saveToDataFile and
-// autoCsv a complete record is loaded back into `record` and its CSV written
-// under FilePrefix + name + ".csv". The file is written to a temporary file
-// in the same folder and renamed into place.
+// line; the caller has decoded the instrument's bytes). With saveToDataFile
+// the file goes to the data folder under its 17-digit name, else to the
+// temporary data file. The file is written to a temporary file in the same
+// folder, flushed to the disk and renamed into place. A short reply (fewer
+// than 442 elements) is written without the "Locate," and "Type," lines, and
+// never over an existing data file of that name. With saveToDataFile and
+// autoCsv a complete record is loaded back into `record` and, when that load
+// succeeds, its CSV written as FilePrefix + name + ".csv" in the converted
+// folder (the program folder when that does not exist).
 DataWriteResult WriteDataFile(const QStringList &reply, bool saveToDataFile, bool autoCsv,
                               const DataWriteContext &context, MeasurementRecord &record);
 
@@ -86,6 +91,8 @@ public:
     // Reads at most maxLines lines (for the folder scan, which needs only the
     // head of each file).
     bool openHead(const QString &path, int maxLines);
+    // The same with the operating system's own form of the path.
+    bool openHead(const std::filesystem::path::value_type *nativePath, int maxLines);
     // Uses bytes already in memory.
     void setBytes(const QByteArray &bytes);
 
@@ -106,7 +113,9 @@ QString HeaderValueOf(QStringView line);
 // Reads the next line and returns its third field; empty text when there is
 // no line or it has fewer than three fields. Never fails.
 QString ReadHeaderValue(DataLineReader &reader);
-// The same without copying the line; false when there is no line.
+// The same as a view into the reader's text, valid until its next open.
+QStringView ReadHeaderValueView(DataLineReader &reader);
+// Reads a line without copying it; false when there is no line.
 bool SkipLine(DataLineReader &reader);
 
 // "Standard Cell" when the bit of value 4 is set in the sensor flags, else

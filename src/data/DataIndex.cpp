@@ -5,10 +5,10 @@
 #include "data/NumberText.h"
 #include "shell/UiText.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
+#include <QFile>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace vt27 {
 
@@ -62,50 +62,154 @@ namespace {
 
 constexpr int kHeadLines = 21;
 
-bool readEntry(const QString &path, DataIndexEntry &entry)
+// Copies into the string's own buffer: a rescan (every switch to a list tab)
+// then reuses the memory of the previous index instead of allocating anew.
+void assign(QString &target, QStringView value)
 {
-    DataLineReader reader;
-    if (!reader.openHead(path, kHeadLines))
+    if (target.isDetached() && target.capacity() >= value.size()) {
+        target.resize(value.size());
+        std::copy(value.begin(), value.end(), target.data());
+    } else {
+        target = value.toString();
+    }
+}
+
+void assignDataNumber(QString &target, double value)
+{
+    const long long n = RoundToInt32(value);
+    if (n < 0 || n > 999) {
+        target = FormatZeroPadded(n, 3);
+        return;
+    }
+    const char16_t digits[3] = {char16_t(u'0' + n / 100), char16_t(u'0' + n / 10 % 10), char16_t(u'0' + n % 10)};
+    assign(target, QStringView(digits, 3));
+}
+
+bool readEntry(DataLineReader &reader, const std::filesystem::path::string_type &path, DataIndexEntry &entry)
+{
+    if (!reader.openHead(path.c_str(), kHeadLines))
         return false;
     QStringView line;
     if (!reader.readLine(line) || !line.contains(QLatin1String(kDataFileHeader)))
         return false;
-    entry.DataNumber = FormatZeroPadded(static_cast<long long>(RoundToInt32(QuickNumericValue(ReadHeaderValue(reader)))), 3);
-    entry.Date = ReadHeaderValue(reader);
-    entry.Time = ReadHeaderValue(reader);
-    entry.Name = ReadHeaderValue(reader);
+    assignDataNumber(entry.DataNumber, QuickNumericValue(ReadHeaderValueView(reader)));
+    assign(entry.Date, ReadHeaderValueView(reader));
+    assign(entry.Time, ReadHeaderValueView(reader));
+    assign(entry.Name, ReadHeaderValueView(reader));
     for (int skip = 6; skip <= 13; ++skip)
         SkipLine(reader);
     for (QString *field : {&entry.Isc, &entry.Voc, &entry.Pm, &entry.Ipm, &entry.Vpm, &entry.Eta, &entry.FF, &entry.Er})
-        *field = ReadHeaderValue(reader);
+        assign(*field, ReadHeaderValueView(reader));
     return true;
+}
+
+// The names of the folder's data files: extension VDF in any letter case,
+// regular files, hidden ones (a leading period) left out as the desktop
+// listing leaves them out. Sorted by name without regard to case, as the
+// desktop file systems list such folders, so that the day lists come out in
+// time order on every platform.
+using NativeString = std::filesystem::path::string_type;
+using NativeChar = NativeString::value_type;
+
+NativeChar upperAscii(NativeChar c) { return c >= 'a' && c <= 'z' ? NativeChar(c - 'a' + 'A') : c; }
+
+// Data file names are digits and ".VDF": ASCII capitals are enough for the order.
+bool lessWithoutCase(const NativeString &a, const NativeString &b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const NativeChar x = upperAscii(a[i]), y = upperAscii(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+bool hasDataFileExtension(const NativeString &name)
+{
+    static constexpr char kExtension[] = ".VDF";
+    if (name.size() <= 4 || name[0] == '.')   // hidden files are not listed
+        return false;
+    for (size_t i = 0; i < 4; ++i)
+        if (upperAscii(name[name.size() - 4 + i]) != NativeChar(kExtension[i]))
+            return false;
+    return true;
+}
+
+NativeString nativeFolder(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    return folder.toStdWString();
+#else
+    return QFile::encodeName(folder).toStdString();
+#endif
+}
+
+QString fromNative(const NativeString &name)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(name);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(name));
+#endif
+}
+
+// The names of the folder's data files: extension VDF in any letter case,
+// regular files, hidden ones (a leading period) left out as the desktop
+// listing leaves them out. Sorted by name without regard to case, as the
+// desktop file systems list such folders, so that the day lists come out in
+// time order on every platform.
+std::vector<NativeString> dataFileNames(const NativeString &folder)
+{
+    std::vector<NativeString> names;
+    std::error_code error;
+    std::filesystem::directory_iterator it(std::filesystem::path(folder), error), end;
+    for (; !error && it != end; it.increment(error)) {
+        const NativeString &full = it->path().native();
+#ifdef Q_OS_WIN
+        const size_t cut = full.find_last_of(L"\\/");
+#else
+        const size_t cut = full.find_last_of('/');
+#endif
+        NativeString name = cut == NativeString::npos ? full : full.substr(cut + 1);
+        std::error_code typeError;
+        if (hasDataFileExtension(name) && it->is_regular_file(typeError))
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end(), lessWithoutCase);
+    return names;
 }
 
 }  // namespace
 
 void ScanDataFolder(const QString &dataFolder, DataIndex &index, SelectionFlags &flags)
 {
-    index.Entries.clear();
     flags.clear();
-    if (dataFolder.isEmpty())
-        return;
-    // Listed by name, as the desktop file systems list such folders, so that
-    // the day lists come out in time order on every platform.
-    QDir dir(dataFolder);
-    const QStringList names = dir.entryList({QStringLiteral("*.") + QLatin1String(kDataFileExtension)},
-                                            QDir::Files,
-                                            QDir::Name | QDir::IgnoreCase);
-    index.Entries.reserve(std::min<qsizetype>(names.size(), kMaxIndexedFiles));
-    DataIndexEntry entry;
-    for (const QString &name : names) {
-        if (index.size() >= kMaxIndexedFiles)
-            break;
-        entry = DataIndexEntry{};
-        if (!readEntry(dir.filePath(name), entry))
-            continue;
-        entry.FileName = name;
-        index.Entries.push_back(std::move(entry));
+    // Entries are refilled in place and the rest dropped at the end.
+    int filled = 0;
+    if (!dataFolder.isEmpty()) {
+        NativeString path = nativeFolder(dataFolder);
+        if (!path.empty() && path.back() != NativeChar('/') && path.back() != NativeChar('\\'))
+            path += NativeChar('/');
+        const size_t folderLength = path.size();
+        const std::vector<NativeString> names = dataFileNames(path);
+        index.Entries.reserve(std::min<size_t>(names.size(), kMaxIndexedFiles));
+        DataLineReader reader;
+        for (const NativeString &name : names) {
+            if (filled >= kMaxIndexedFiles)
+                break;
+            if (filled == index.size())
+                index.Entries.emplace_back();
+            DataIndexEntry &entry = index.Entries[filled];
+            path.resize(folderLength);
+            path += name;
+            if (!readEntry(reader, path, entry))
+                continue;
+            entry.FileName = fromNative(name);
+            ++filled;
+        }
     }
+    index.Entries.resize(filled);
 }
 
 // ---------------------------------------------------------------------------
@@ -145,6 +249,12 @@ std::vector<DayListRow> FillDayList(const DataIndex &index, const DayListFilter 
     return rows;
 }
 
+std::vector<DayListRow> RefillDayList(const DataIndex &index, const DayListFilter &filter, SelectionFlags &flags)
+{
+    flags.clear();
+    return FillDayList(index, filter);
+}
+
 void SetAllSelections(const std::vector<DayListRow> &rows, bool value, SelectionFlags &flags)
 {
     for (const DayListRow &row : rows)
@@ -162,23 +272,39 @@ void SortListByColumn(std::vector<DayListRow> &rows, int column, int &listSortOr
     listSortOrder = listSortOrder == kSortDescending ? kSortAscending : kSortDescending;
     const bool descending = listSortOrder == kSortDescending;
 
-    // One comparison kind for all keys, chosen by the clicked column.
+    // One comparison kind for all keys, chosen by the clicked column. Numbers
+    // are read once per cell, not once per comparison.
     const bool asText = column <= 3;
-    auto compareCell = [asText](const QString &x, const QString &y) -> int {
-        if (asText)
-            return x.compare(y, Qt::CaseInsensitive);
-        const double a = NumericValue(x);
-        const double b = NumericValue(y);
-        return a < b ? -1 : (a > b ? 1 : 0);
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&](const DayListRow &x, const DayListRow &y) {
-        for (int c = column; c <= last; ++c) {
-            const int cmp = compareCell(x[c], y[c]);
+    const int keyCount = kDayListColumns - column;
+    std::vector<double> numbers;
+    if (!asText) {
+        numbers.resize(rows.size() * size_t(keyCount));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int k = 0; k < keyCount; ++k)
+                numbers[r * keyCount + k] = QuickNumericValue(rows[r][column + k]);
+    }
+    std::vector<size_t> order(rows.size());
+    for (size_t r = 0; r < order.size(); ++r)
+        order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        for (int k = 0; k < keyCount; ++k) {
+            int cmp;
+            if (asText) {
+                cmp = rows[x][column + k].compare(rows[y][column + k], Qt::CaseInsensitive);
+            } else {
+                const double a = numbers[x * keyCount + k], b = numbers[y * keyCount + k];
+                cmp = a < b ? -1 : (a > b ? 1 : 0);
+            }
             if (cmp != 0)
                 return descending ? cmp > 0 : cmp < 0;
         }
         return false;
     });
+    std::vector<DayListRow> sorted;
+    sorted.reserve(rows.size());
+    for (size_t r : order)
+        sorted.push_back(std::move(rows[r]));
+    rows = std::move(sorted);
 }
 
 }  // namespace vt27

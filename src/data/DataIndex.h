@@ -53,10 +53,12 @@ private:
     std::vector<bool> m_flags;
 };
 
-// Rebuilds the index from the folder's *.VDF files (any letter case), in the
-// order the file system lists them, up to 9999 entries, and clears every
-// selection flag. A file whose line 1 does not contain the header text takes
-// no entry. A missing folder gives an empty index.
+// Rebuilds the index from the folder's *.VDF files (any letter case, hidden
+// files left out) in name order without regard to case, up to 9999 entries,
+// reading the first 21 lines of each, and clears every selection flag. A file
+// whose line 1 does not contain the header text takes no entry; one that ends
+// early is indexed with empty texts. A missing folder gives an empty index.
+// The index's earlier entries are refilled in place (rescans are frequent).
 void ScanDataFolder(const QString &dataFolder, DataIndex &index, SelectionFlags &flags);
 
 // Day list grid: 13 columns; column 0 holds the 1-based index position.
@@ -79,6 +81,9 @@ struct DayListFilter {
 // irradiance is excluded, Er) cannot be read is left out; later entries are
 // still listed.
 std::vector<DayListRow> FillDayList(const DataIndex &index, const DayListFilter &filter);
+// What the list handlers do on a change of date, span, filter or check box:
+// every selection flag is cleared, then the list is filled.
+std::vector<DayListRow> RefillDayList(const DataIndex &index, const DayListFilter &filter, SelectionFlags &flags);
 bool IsListed(const DataIndexEntry &entry, const DayListFilter &filter);
 // The row of the entry at `position` (0-based): position + 1, then the texts.
 DayListRow DayListRowFor(const DataIndexEntry &entry, int position);

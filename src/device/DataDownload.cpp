@@ -2,6 +2,7 @@
 
 #include "common/Conventions.h"
 #include "data/DataFile.h"
+#include "device/ReplyText.h"
 #include "device/UploadErase.h"
 #include "shell/ProgramFolder.h"
 
@@ -243,7 +244,7 @@ void LoadDataButton(OperationContext &ctx)
 std::optional<TesterRecord> TesterRecordFromReply(const ReplyFieldArray &fields)
 {
     TesterRecord record;
-    if (fields[2].isEmpty())
+    if (FieldIsEmpty(fields[2]))
         return record;
     for (int i = 1; i <= 6; ++i)
         record << fields[i];

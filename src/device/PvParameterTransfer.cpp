@@ -2,6 +2,7 @@
 
 #include "common/Conventions.h"
 #include "device/MeasurementCycle.h"
+#include "device/ReplyText.h"
 
 namespace vt27 {
 
@@ -38,11 +39,9 @@ bool ApplyParameter(OperationContext &ctx, ParameterDialogView &dialog, int n, c
         else
             ctx.parameters.ReferenceCellConstant = v;
         return true;
-    case 12: {
-        const qsizetype cr = field2.indexOf(u'\r');
-        dialog.SetCommentText(1, cr < 0 ? field2 : field2.left(cr));
+    case 12:
+        dialog.SetCommentText(1, field2.left(field2.indexOf(u'\r') < 0 ? field2.size() : field2.indexOf(u'\r')));
         return true;
-    }
     case 13:
         dialog.SetCoefText(kSeriesBox, FormatGeneral(v));
         return true;
@@ -67,7 +66,8 @@ void ReadParameters(OperationContext &ctx, ParameterDialogView &dialog)
             continue;
         link.SendAndWait(QStringLiteral("B,") + QString::number(n));
         const ReplyFieldArray &f = link.ReplyFields();
-        if (f[0].toUpper() != QStringLiteral("B") || f[1] != QString::number(n) || f[2].isEmpty())
+        // A value that is only the line end is no value.
+        if (f[0].toUpper() != QStringLiteral("B") || f[1] != QString::number(n) || FieldIsEmpty(f[2]))
             return;
         if (!ApplyParameter(ctx, dialog, n, f[2]))
             return;

@@ -2,6 +2,7 @@
 
 #include "common/Conventions.h"
 #include "device/MeasurementCycle.h"
+#include "device/ReplyText.h"
 
 namespace vt27 {
 
@@ -21,10 +22,7 @@ int IntegerValue(const QString &text)
 // Field 0 without the line end that a one-field reply ("NG" CR LF) carries.
 QString FirstField(const DeviceLink &link)
 {
-    QString field = link.ReplyFields()[0];
-    while (field.endsWith(u'\n') || field.endsWith(u'\r'))
-        field.chop(1);
-    return field.toUpper();
+    return FieldText(link.ReplyFields()[0]).toUpper();
 }
 
 // Runs one sensor measurement with DeviceState 2 and shows its text; the
@@ -53,7 +51,7 @@ std::optional<QString> AveragedReading(DeviceLink &link, int field, int count, d
     for (int i = 0; i < count; ++i) {
         link.SendAndWait(QStringLiteral("C,0"));
         const QString &value = link.ReplyFields()[static_cast<size_t>(field)];
-        if (value.isEmpty())
+        if (FieldIsEmpty(value))
             continue;
         if (!IsNumeric(value))
             return std::nullopt;
