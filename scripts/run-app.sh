@@ -33,4 +33,11 @@ if [ ! -e "$port" ]; then
   exit 1
 fi
 
-VT27_HOME="$home" "$bin/vt27"
+VT27_HOME="$home" "$bin/vt27" &
+app=$!
+# An interrupt ends the application first; the simulator follows on exit.
+trap 'kill "$app" 2>/dev/null || true' INT TERM
+status=0
+wait "$app" || status=$?
+wait "$app" 2>/dev/null || true
+exit "$status"

@@ -1,6 +1,7 @@
 #include "shell/MainWindowRules.h"
 
 #include "common/Conventions.h"
+#include "graph/GraphTypes.h"
 #include "shell/UiText.h"
 
 #include <algorithm>
@@ -48,11 +49,8 @@ int TabAfterClick(int requestedTab, bool busy)
 
 QString NormalizeScaleBoxText(int boxIndex, const QString &text)
 {
-    const double v = RoundHalfEven(NumericValue(text));
-    const bool voltage = boxIndex % 2 == 0;
-    const double high = voltage ? 9999 : 99;
-    const double clamped = v <= 0 ? 1 : std::min(v, high);
-    return QString::number(static_cast<long long>(clamped));
+    const double v = NumericValue(text);
+    return QString::number(boxIndex % 2 == 0 ? LimitManualVoltage(v) : LimitManualCurrent(v));
 }
 
 }  // namespace vt27

@@ -115,7 +115,8 @@ frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWid
     label(this, 162, DesignText(162), place(360, 6000, 2175, 255));
     lblVerSensor = label(this, -1, QStringLiteral("-------"), place(2580, 6000, 1215, 255));
 
-    m_logoBox = place(7920, 360, 1215, 1215);
+    // A little lower than designed, clear of the tab frame's edge.
+    m_logoBox = place(7920, 420, 1215, 1215);
     ImageLogo = new QLabel(this);
     ImageLogo->setGeometry(m_logoBox);
     ImageLogo->setScaledContents(true);
