@@ -10,6 +10,8 @@
 #include "settings/Settings.h"
 #include "shell/frmGeneral.h"
 #include "shell/frmMainListTabs.h"
+#include <QDateEdit>
+#include <QSpinBox>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QTimer>
@@ -442,4 +444,32 @@ TEST(MainWindowStart, LogoPathThatIsNoPictureFileLeavesTheBoxEmpty)
         EXPECT_TRUE(app.window->measureTab->ImageLogo->pixmap().isNull());
         EXPECT_TRUE(app.messages.isEmpty());
     }
+}
+
+TEST(MainWindowLists, DayListSelectionDrivesViewGraphAndUpload)
+{
+    AppFixture app;
+    for (const QString &name : QDir(QStringLiteral(VT27_SOURCE_DIR "/tests/data")).entryList({"*.VDF"}))
+        QFile::copy(QStringLiteral(VT27_SOURCE_DIR "/tests/data/") + name, app.data.file(name));
+    frmMainGraphTab &g = *app.window->graphTab;
+    g.list.picker->setDate(QDate(2013, 5, 21));
+    app.window->SSTab1->setCurrentIndex(1);
+    QTableWidget *grid = g.list.grid;
+    ASSERT_EQ(grid->rowCount(), 2) << "two records of 2013/05/21";
+    g.TextDay->setValue(2);
+    ASSERT_EQ(grid->rowCount(), 3) << "two days";
+
+    g.btnGRAPH1->click();
+    EXPECT_EQ(app.window->GraphWindow(), nullptr) << "nothing selected: nothing happens";
+    grid->item(1, 0)->setCheckState(Qt::Checked);
+    g.btnGRAPH1->click();
+    ASSERT_NE(app.window->GraphWindow(), nullptr);
+    const int position = grid->item(1, 0)->text().toInt() - 1;
+    EXPECT_EQ(app.window->GraphWindow()->Input().record.FileName, app.globals.index.Entries[std::size_t(position)].FileName);
+
+    g.txtUPLOAD->setText(QStringLiteral("7"));
+    g.btnUPLOAD[0]->click();
+    EXPECT_EQ(app.sent(QStringLiteral("U,")).size(), 441) << "440 lines and the closing U,441";
+    EXPECT_EQ(app.sent(QStringLiteral("U,441,")), QStringList{"U,441,7"});
+    EXPECT_TRUE(g.btnUPLOAD[0]->isEnabled());
 }
