@@ -89,10 +89,7 @@ struct Folder {
         for (int k = 0; k < kConvertedRecords; ++k) {
             flags.set(k, true);
             LoadDataFile(QDir(data).filePath(index.Entries[k].FileName), record);
-            QByteArray bytes;
-            for (const QString &l : RecordCsvLines(record))
-                bytes += l.toUtf8() + "\r\n";
-            csvBytes.push_back(bytes);
+            csvBytes.push_back(RecordCsvBytes(record));
         }
     }
 };

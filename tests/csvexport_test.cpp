@@ -90,6 +90,7 @@ TEST(RecordCsv, LayoutOf438Lines)
     EXPECT_EQ(lines[37], QStringLiteral("0.000,5.123"));
     EXPECT_EQ(lines[436], QStringLiteral("40.500,0.000"));
     EXPECT_EQ(lines[437], QStringLiteral("40.500,0.000"));
+    EXPECT_EQ(RecordCsvBytes(r), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 TEST(RecordCsv, JapaneseLabels)
@@ -99,6 +100,8 @@ TEST(RecordCsv, JapaneseLabels)
     EXPECT_EQ(lines[0], QStringLiteral("名称,BATT No1"));
     EXPECT_EQ(lines[3], QStringLiteral("気温[℃], 25.5 "));
     EXPECT_EQ(lines[35], QStringLiteral("電圧[V],電流[A]"));
+    EXPECT_EQ(RecordCsvBytes(loaded(RecordValues{})),
+              (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 TEST(RecordCsv, WrittenToConvertedFolderOrProgramFolder)

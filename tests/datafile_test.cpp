@@ -442,6 +442,42 @@ TEST(LoadDataFile, ReadsShiftJisAndOtherLineEnds)
     }
 }
 
+TEST(LoadDataFile, HugeFilesAreReadOnlyAsFarAsNeeded)
+{
+    TempDir dir;
+    const QByteArray junk(6 * 1024 * 1024, 'x');
+    dir.write(QStringLiteral("junk.VDF"), QByteArray("VT-27 Data File\r\n") + junk);
+    dir.write(QStringLiteral("tail.VDF"), test::MakeDataFileBytes(RecordValues{}) + junk);
+    MeasurementRecord r;
+    EXPECT_FALSE(LoadDataFile(dir.file(QStringLiteral("junk.VDF")), r));
+    EXPECT_TRUE(LoadDataFile(dir.file(QStringLiteral("tail.VDF")), r));
+    EXPECT_EQ(r.DeviceType, QStringLiteral("Mono-Si"));
+    DataLineReader reader;
+    ASSERT_TRUE(reader.open(dir.file(QStringLiteral("junk.VDF"))));
+    QString line;
+    ASSERT_TRUE(reader.readLine(line));
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line.size(), 4 * 1024 * 1024 - 17);   // reading stops at 4 MiB
+}
+
+TEST(DataLineReader, LineEndsAcrossReadChunks)
+{
+    // CR LF pairs split between two reads must not count as two line ends.
+    TempDir dir;
+    for (int pad : {1018, 1019, 1020}) {   // CR at byte 1022, 1023 (the end of the first read), 1024
+        QByteArray bytes = "a,b," + QByteArray(pad, 'v') + "\r\n";
+        for (int k = 0; k < 30; ++k)
+            bytes += "x,y," + QByteArray::number(k) + "\r\n";
+        dir.write(QStringLiteral("f.txt"), bytes);
+        DataLineReader reader;
+        ASSERT_TRUE(reader.openHead(dir.file(QStringLiteral("f.txt")), 21));
+        EXPECT_EQ(ReadHeaderValue(reader).size(), pad) << pad;
+        for (int k = 0; k < 20; ++k)
+            EXPECT_EQ(ReadHeaderValue(reader), QString::number(k)) << pad << " " << k;
+        EXPECT_TRUE(reader.atEnd()) << pad;
+    }
+}
+
 TEST(ReadHeaderValue, ThirdFieldOrEmpty)
 {
     DataLineReader reader;

@@ -71,7 +71,10 @@ constexpr double kSamplingPitch = 10;   // microseconds, fixed in the instrument
 
 }  // namespace
 
-QStringList RecordCsvLines(const MeasurementRecord &r)
+namespace {
+
+// Lines 1 to 36: the labelled values, an empty line and the curve heading.
+QStringList recordCsvHead(const MeasurementRecord &r)
 {
     QStringList lines;
     lines.reserve(438);
@@ -89,18 +92,54 @@ QStringList RecordCsvLines(const MeasurementRecord &r)
         lines << UiText(909 + k) + comma + CsvPlainNumber(values[k]);
     lines << QString();
     lines << UiText(950) + comma + UiText(951);
-    lines << kFixedZero + comma + CsvFixedNumber(r.Characteristics[Isc].Measured);
-    for (int i = 0; i < kCurvePointCount; ++i)
-        lines << CsvFixedNumber(r.RawCurve[i].Voltage) + comma + CsvFixedNumber(r.RawCurve[i].Current);
-    lines << CsvFixedNumber(r.Characteristics[Voc].Measured) + comma + kFixedZero;
     return lines;
+}
+
+// Lines 37 to 438 as (voltage, current): the short-circuit point, the raw
+// curve after scaling, the open-circuit point.
+template <typename PointFn>
+void forEachCsvPoint(const MeasurementRecord &r, PointFn point)
+{
+    point(0.0, r.Characteristics[Isc].Measured);
+    for (int i = 0; i < kCurvePointCount; ++i)
+        point(r.RawCurve[i].Voltage, r.RawCurve[i].Current);
+    point(r.Characteristics[Voc].Measured, 0.0);
+}
+
+}  // namespace
+
+QStringList RecordCsvLines(const MeasurementRecord &r)
+{
+    QStringList lines = recordCsvHead(r);
+    forEachCsvPoint(r, [&lines](double v, double i) { lines << CsvFixedNumber(v) + u',' + CsvFixedNumber(i); });
+    return lines;
+}
+
+QByteArray RecordCsvBytes(const MeasurementRecord &r)
+{
+    QByteArray bytes;
+    bytes.reserve(8192);
+    for (const QString &line : recordCsvHead(r)) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    char line[2 * kFixedTextCapacity + 3];
+    forEachCsvPoint(r, [&](double v, double i) {
+        int n = FormatFixedChars(line, v, 3);
+        line[n++] = ',';
+        n += FormatFixedChars(line + n, i, 3);
+        line[n++] = '\r';
+        line[n++] = '\n';
+        bytes.append(line, n);
+    });
+    return bytes;
 }
 
 QString WriteRecordCsv(const MeasurementRecord &record, const QString &fileName, const QString &convertedFolder,
                        const QString &programFolder)
 {
     const QString path = JoinPath(CsvOutputFolder(convertedFolder, programFolder), fileName);
-    return WriteTextFileAtomically(path, RecordCsvLines(record)) ? path : QString();
+    return ReplaceFile(path, RecordCsvBytes(record), false) ? path : QString();
 }
 
 // ---------------------------------------------------------------------------

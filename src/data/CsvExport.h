@@ -5,6 +5,7 @@
 
 #include "data/MeasurementRecord.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -23,6 +24,8 @@ QString CsvOutputFolder(const QString &convertedFolder, const QString &programFo
 
 // The 438 lines of the per-record CSV of `record` (without line ends).
 QStringList RecordCsvLines(const MeasurementRecord &record);
+// The same lines as the file holds them: UTF-8, each ended by CR LF.
+QByteArray RecordCsvBytes(const MeasurementRecord &record);
 // Writes the per-record CSV as CsvOutputFolder(...) joined with `fileName`
 // (a bare name). Returns the path written, empty when it could not be written.
 QString WriteRecordCsv(const MeasurementRecord &record, const QString &fileName,

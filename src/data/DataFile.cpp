@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -27,23 +28,34 @@ namespace vt27 {
 
 namespace {
 
-// Index just past the maxLines-th line end of `bytes`, or -1 when there are
-// fewer line ends.
-qsizetype endOfLines(const QByteArray &bytes, int maxLines)
+// Counts line ends (CR LF, CR or LF) in bytes[from, size). Returns the index
+// just past the maxLines-th one, or -1 with `from` and `lines` advanced so that
+// the next chunk continues the count. A CR at the very end waits for the next
+// chunk (it may be the first half of CR LF) unless the file has ended.
+qsizetype scanLineEnds(const QByteArray &bytes, qsizetype &from, int &lines, int maxLines, bool atEnd)
 {
-    int lines = 0;
     const char *p = bytes.constData();
     const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == '\n' || p[i] == '\r') {
-            if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
+    for (qsizetype i = from; i < n; ++i) {
+        if (p[i] == '\r') {
+            if (i + 1 == n && !atEnd) {
+                from = i;
+                return -1;
+            }
+            if (i + 1 < n && p[i + 1] == '\n')
                 ++i;
-            if (++lines == maxLines)
-                return i + 1;
+        } else if (p[i] != '\n') {
+            continue;
         }
+        if (++lines == maxLines)
+            return i + 1;
     }
+    from = n;
     return -1;
 }
+
+// A data file is a few kilobytes; reading stops here whatever the file holds.
+constexpr qsizetype kMaxReadBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -72,18 +84,7 @@ struct DataLineReader::Impl {
 DataLineReader::DataLineReader() : d(std::make_unique<Impl>()) {}
 DataLineReader::~DataLineReader() = default;
 
-bool DataLineReader::open(const QString &path)
-{
-    setBytes({});
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    setBytes(bytes);
-    return true;
-}
+bool DataLineReader::open(const QString &path) { return openHead(path, INT_MAX); }
 
 bool DataLineReader::openHead(const QString &path, int maxLines)
 {
@@ -99,12 +100,8 @@ bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePat
     d->text.clear();
     d->pos = 0;
     // Plain system calls: the folder scan opens thousands of files and needs
-    // a few hundred bytes of each. The head of a data file is about 400
-    // bytes; read on only for long names or odd files.
-    constexpr qsizetype kChunk = 1024;
-    QByteArray &bytes = d->head;
-    bytes.resize(0);
-    bool ok = true;
+    // a few hundred bytes of each (about 400 for the first 21 lines); a load
+    // reads the whole file of some 8 KiB.
 #ifdef Q_OS_WIN
     std::FILE *file = _wfopen(nativePath, L"rb");
     if (!file)
@@ -125,22 +122,32 @@ bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePat
         }
     };
 #endif
+    QByteArray &bytes = d->head;
+    bytes.resize(0);
+    qsizetype chunk = maxLines <= 64 ? 1024 : 16384;
+    qsizetype scanned = 0;
+    int lines = 0;
+    bool ok = true;
     for (;;) {
         const qsizetype old = bytes.size();
-        bytes.resize(old + kChunk);
-        const qsizetype got = readSome(bytes.data() + old, kChunk);
+        bytes.resize(old + chunk);
+        const qsizetype got = readSome(bytes.data() + old, chunk);
         if (got < 0) {
             ok = false;
             break;
         }
         bytes.resize(old + got);
-        const qsizetype end = endOfLines(bytes, maxLines);
+        const bool atEnd = got == 0 || bytes.size() >= kMaxReadBytes;
+        const qsizetype end = scanLineEnds(bytes, scanned, lines, maxLines, atEnd);
         if (end >= 0) {
             bytes.resize(end);
             break;
         }
-        if (got == 0)
+        if (atEnd) {
+            bytes.truncate(std::min(bytes.size(), kMaxReadBytes));
             break;
+        }
+        chunk = 16384;
     }
 #ifdef Q_OS_WIN
     std::fclose(file);
@@ -244,7 +251,8 @@ double RecomputedFillFactor(double isc, double voc, double pm)
 bool LoadDataFile(const QString &path, MeasurementRecord &record)
 {
     DataLineReader reader;
-    if (!reader.open(path))
+    // The header, the 441 reply lines and the two appended lines.
+    if (!reader.openHead(path, 1 + kReplyLineCount + 2))
         return false;
     QStringView line;
     if (!reader.readLine(line) || line != QLatin1String(kDataFileHeader))

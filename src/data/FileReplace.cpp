@@ -3,7 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <QCoreApplication>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -38,26 +39,41 @@ bool ReplaceFile(const QString &path, const QByteArray &bytes, bool durable)
 {
     if (durable)
         return replaceDurably(path, bytes);
-    const QFileInfo target(path);
+    const QFileInfo target(path);   // one look at the old file
     if (target.isDir())
         return false;
-    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    file.setAutoRemove(true);
-    if (!file.open())
+    // A new file of a name no one else uses (the process id and a counter),
+    // created exclusively beside the old one.
+    static std::atomic<unsigned> counter{0};
+    QFile file;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.setFileName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                         + QStringLiteral(".%1-%2.part").arg(QCoreApplication::applicationPid()).arg(counter++));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!QFileInfo::exists(file.fileName()))
+            return false;   // not a name clash: the folder cannot be written
+    }
+    if (!file.isOpen())
         return false;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return false;
-    // A temporary file is private to its owner; give the new file the old
-    // one's permissions, or those of an ordinary new file.
-    file.setPermissions(target.exists() ? QFile::permissions(path)
-                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-                                              | QFile::ReadGroup | QFile::ReadOther);
+    const QString temporary = file.fileName();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
     file.close();
     std::error_code error;
-    std::filesystem::rename(nativePath(file.fileName()), nativePath(path), error);
-    if (error)
+    if (written) {
+        // A new file gets the process's default permissions; give it the old
+        // file's when they differ (each change costs the file system a write).
+        static std::atomic<int> defaultPermissions{-1};
+        if (defaultPermissions.load() < 0)
+            defaultPermissions = int(QFileInfo(temporary).permissions());
+        if (target.exists() && int(target.permissions()) != defaultPermissions.load())
+            QFile::setPermissions(temporary, target.permissions());
+        std::filesystem::rename(nativePath(temporary), nativePath(path), error);
+    }
+    if (!written || error) {
+        QFile::remove(temporary);
         return false;
-    file.setAutoRemove(false);
+    }
     return true;
 }
 

@@ -45,10 +45,48 @@ double QuickNumericValue(QStringView text)
     return value;
 }
 
-QString QuickFormatFixed(double value, int decimals)
+namespace {
+
+// Writes the fixed form into `out` (at least 400 bytes); returns its length,
+// or -1 when the shared formatter must decide.
+int formatFixedTo(char *out, double value, int decimals)
 {
     if (!std::isfinite(value) || decimals < 0 || decimals > 9)
-        return FormatFixed(value, decimals);
+        return -1;
+    // Values read from text with at most `decimals` decimals (nearly all of
+    // a curve): when value is the double nearest to k / 10^decimals, its
+    // 15-digit form is exactly that decimal and nothing is left to round.
+    static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    if (decimals <= 6 && std::fabs(value) < 1e9) {
+        const long long k = std::llround(value * kPowers[decimals]);
+        if (double(k) / kPowers[decimals] == value) {
+            char digits[24];
+            const auto res = std::to_chars(digits, digits + sizeof digits, k < 0 ? -k : k);
+            int size = int(res.ptr - digits);
+            int o = 0;
+            if (k < 0)
+                out[o++] = '-';
+            if (size <= decimals) {   // 0.0xy: leading zeros
+                out[o++] = '0';
+                if (decimals > 0) {
+                    out[o++] = '.';
+                    for (int i = size; i < decimals; ++i)
+                        out[o++] = '0';
+                    std::memcpy(out + o, digits, size);
+                    o += size;
+                }
+                return o;
+            }
+            std::memcpy(out + o, digits, size - decimals);
+            o += size - decimals;
+            if (decimals > 0) {
+                out[o++] = '.';
+                std::memcpy(out + o, digits + size - decimals, decimals);
+                o += decimals;
+            }
+            return o;
+        }
+    }
     // Up to 309 integer digits plus decimals.
     char digits[360];
     int size = 0;
@@ -63,7 +101,7 @@ QString QuickFormatFixed(double value, int decimals)
         char sci[32];
         const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
         if (res.ec != std::errc())
-            return FormatFixed(value, decimals);
+            return -1;
         *res.ptr = '\0';
         digits[size++] = sci[0];
         std::memcpy(digits + size, sci + 2, 14);
@@ -105,7 +143,6 @@ QString QuickFormatFixed(double value, int decimals)
         std::memset(digits, '0', pad);
         size += pad;
     }
-    char out[400];
     int o = 0;
     int intEnd = size - decimals;
     int start = 0;
@@ -123,7 +160,26 @@ QString QuickFormatFixed(double value, int decimals)
         for (int i = intEnd; i < size; ++i)
             out[o++] = digits[i];
     }
-    return QString::fromLatin1(out, o);
+    return o;
+}
+
+}  // namespace
+
+QString QuickFormatFixed(double value, int decimals)
+{
+    char out[kFixedTextCapacity];
+    const int n = formatFixedTo(out, value, decimals);
+    return n < 0 ? FormatFixed(value, decimals) : QString::fromLatin1(out, n);
+}
+
+int FormatFixedChars(char *out, double value, int decimals)
+{
+    const int n = formatFixedTo(out, value, decimals);
+    if (n >= 0)
+        return n;
+    const QByteArray text = FormatFixed(value, decimals).toLatin1().left(kFixedTextCapacity);
+    std::memcpy(out, text.constData(), size_t(text.size()));
+    return int(text.size());
 }
 
 }  // namespace vt27

@@ -4,6 +4,7 @@
 // them); these only avoid their allocations on the hot paths of loading and
 // CSV conversion, where thousands of values pass per record.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -15,5 +16,9 @@ double QuickNumericValue(QStringView text);
 
 // FormatFixed(value, decimals) for decimals 0..9.
 QString QuickFormatFixed(double value, int decimals);
+// The same text written to `out`, which holds at least kFixedTextCapacity
+// bytes; returns its length.
+constexpr int kFixedTextCapacity = 400;
+int FormatFixedChars(char *out, double value, int decimals);
 
 }  // namespace vt27

@@ -1,7 +1,7 @@
 #pragma once
 // Instrument operations on a scripted port and fake time: a fake main window
-// that records what the operations show, and a responder that lets the
-// instrument simulator answer on the scripted port.
+// that records what the operations show, and the operation context around it
+// (the instrument simulator can answer on the scripted port).
 
 #include "data/MeasurementRecord.h"
 #include "device/DataDownload.h"
@@ -9,6 +9,7 @@
 #include "device/SimInstrument.h"
 #include "settings/PvParameters.h"
 #include "support/LinkFixture.h"
+#include "support/SimResponder.h"
 #include "support/TempDir.h"
 
 #include <QStringList>
@@ -95,18 +96,6 @@ private:
     }
 };
 
-// Answers of the simulator as scripted pieces (a hang-up is a plain stop).
-inline std::optional<Answer> SimAnswer(SimInstrument &sim, const QString &command)
-{
-    const SimReply reply = sim.handle(command);
-    if (reply.chunks.isEmpty())
-        return std::nullopt;
-    Answer answer;
-    for (const SimChunk &chunk : reply.chunks)
-        answer << Piece{chunk.delayMs, chunk.bytes};
-    return answer;
-}
-
 struct OpsFixture : LinkFixture {
     OpsFixture()
     {
@@ -123,7 +112,7 @@ struct OpsFixture : LinkFixture {
     SimInstrument &useSimulator(SimOptions options = {})
     {
         sim = std::make_unique<SimInstrument>(std::move(options), clock);
-        port.setResponder([this](const QString &command) { return SimAnswer(*sim, command); });
+        AttachSimulator(port, *sim);
         return *sim;
     }
     // Commands sent that start with the prefix.
