@@ -1,0 +1,76 @@
+#include "app/BoxBehaviour.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace vt27 {
+
+namespace {
+
+class FocusFilter final : public QObject {
+public:
+    void runFocusLoss()
+    {
+        if (m_out)
+            m_out();
+    }
+
+    FocusFilter(QLineEdit *box, std::function<void()> onIn, std::function<void()> onOut)
+        : QObject(box), m_box(box), m_in(std::move(onIn)), m_out(std::move(onOut))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && m_in) {
+            // After the mouse press has placed the cursor.
+            QTimer::singleShot(0, m_box, m_in);
+        } else if (event->type() == QEvent::FocusOut && m_out) {
+            m_out();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_box;
+    std::function<void()> m_in;
+    std::function<void()> m_out;
+};
+
+}  // namespace
+
+void ApplyFocusLossRules(QWidget *window)
+{
+    QWidget *focused = window ? window->focusWidget() : nullptr;
+    auto *box = qobject_cast<QLineEdit *>(focused);
+    if (!box)
+        return;
+    for (QObject *child : box->children()) {
+        if (auto *filter = dynamic_cast<FocusFilter *>(child))
+            filter->runFocusLoss();
+    }
+}
+
+void SelectAllOnFocus(QLineEdit *box)
+{
+    box->installEventFilter(new FocusFilter(box, [box] { box->selectAll(); }, {}));
+}
+
+void NormalizeOnFocusLoss(QLineEdit *box, std::function<QString(const QString &)> rule)
+{
+    box->installEventFilter(new FocusFilter(box, {}, [box, rule] {
+        const QString text = rule(box->text());
+        if (text != box->text())
+            box->setText(text);
+    }));
+}
+
+void OnFocusLoss(QLineEdit *box, std::function<void()> handler)
+{
+    box->installEventFilter(new FocusFilter(box, {}, std::move(handler)));
+}
+
+}  // namespace vt27

@@ -1,0 +1,23 @@
+#pragma once
+// Text box habits of the dialogs: the whole text selected when the box gets
+// the focus, a rule applied when it loses the focus.
+
+#include <QString>
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+namespace vt27 {
+
+void SelectAllOnFocus(QLineEdit *box);
+// On focus loss the box's text becomes rule(text).
+void NormalizeOnFocusLoss(QLineEdit *box, std::function<QString(const QString &)> rule);
+// On focus loss `handler` runs (filters installed later run first).
+void OnFocusLoss(QLineEdit *box, std::function<void()> handler);
+
+// Runs the focus-loss rules of the window's focused box now: a default button
+// pressed with Enter acts while the box still has the focus.
+void ApplyFocusLossRules(QWidget *window);
+
+}  // namespace vt27

@@ -1,0 +1,39 @@
+#pragma once
+// Localization of windows: every window and control carries the text id of
+// its caption (the Tag of the designs); LocalizeForm gives them the UI font
+// face and, in Japanese, the texts of the table.
+
+#include <QString>
+
+class QObject;
+class QWidget;
+
+namespace vt27 {
+
+// The English design caption of a text id (captions, else numbered texts).
+QString DesignText(int id);
+
+// Tags a window or control with its caption's text id and gives it the
+// English design caption.
+void SetTextId(QWidget *widget, int id);
+// The same with a caption that differs from the table's design caption.
+void SetTextId(QWidget *widget, int id, const QString &designCaption);
+// The tagged id, or -1.
+int TextIdOf(const QObject *object);
+
+// Sets the caption of a button, label, frame or window.
+void SetCaption(QWidget *widget, const QString &text);
+QString CaptionOf(const QWidget *widget);
+
+// Font face of text 20 for the window and every control (sizes as designed);
+// the window's caption from the table when it has its id; in Japanese every
+// tagged control's caption and the main window's tab captions from the table.
+void LocalizeForm(QWidget *window);
+
+// The window font of the designs: face of text 20, 9 points.
+void ApplyDesignFont(QWidget *window);
+
+// Registers installed fonts that stand in for the designs' faces.
+void RegisterFontSubstitutes();
+
+}  // namespace vt27

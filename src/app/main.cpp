@@ -1,0 +1,51 @@
+// vt27: the control and analysis application.
+
+#include "app/LocalizeForm.h"
+#include "device/Clock.h"
+#include "device/CommLog.h"
+#include "device/DeviceLink.h"
+#include "device/SerialPort.h"
+#include "shell/AppGlobals.h"
+#include "shell/ProgramFolder.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace vt27;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vt27"));
+
+    SingleInstance instance;
+    if (!instance.Acquire())
+        return 0;
+
+    RegisterFontSubstitutes();
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    StartUpKeys keys;
+    keys.ctrlHeld = held.testFlag(Qt::ControlModifier);
+    keys.shiftHeld = held.testFlag(Qt::ShiftModifier);
+
+    AppGlobals globals;
+    InitializeApplication(globals, keys, ProgramFolder());
+
+    QtSerialPortDevice port;
+    SystemClock clock;
+    QtEventPump pump;
+    CommLog log(globals.settings, clock);
+    DeviceLink link(port, clock, pump, log, globals.settings);
+
+    frmMain window(globals, link);
+    window.Load();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,100 @@
+#include "device/frmTemp.h"
+
+#include "app/BoxBehaviour.h"
+#include "app/DialogFrame.h"
+#include "app/LocalizeForm.h"
+#include "device/OperationContext.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vt27 {
+
+namespace {
+QLabel *Label(QWidget *owner, int id, QRect where)
+{
+    auto *label = new QLabel(owner);
+    SetTextId(label, id);
+    label->setGeometry(where);
+    return label;
+}
+
+QLabel *ReadingBox(QWidget *owner, QRect where)
+{
+    auto *box = new QLabel(owner);
+    box->setGeometry(where);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setFrameShape(QFrame::Panel);
+    box->setFrameShadow(QFrame::Sunken);
+    box->setAutoFillBackground(true);
+    QPalette white = box->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    box->setPalette(white);
+    return box;
+}
+}  // namespace
+
+frmTemp::frmTemp(QWidget *owner, OperationContext &ctx) : QDialog(owner), m_ctx(ctx)
+{
+    SetupFixedDialog(this, 4545, 3960);
+    ApplyDesignFont(this);
+    SetTextId(this, 3000);
+
+    QLabel **readings[2] = {&Label2, &Label5};
+    QPushButton **buttons[2] = {&Command1, &Command2};
+    for (int i = 0; i < 2; ++i) {
+        auto *frame = new QGroupBox(this);
+        SetTextId(frame, i == 0 ? 3001 : 3004);
+        frame->setGeometry(TwipsRect(120, 120 + i * 1140, 4215, 1020));
+        // The inner captions are hidden at load.
+        Label(frame, i == 0 ? 3002 : 3004, TwipsRect(120, 420, 1095, 255))->hide();
+        *readings[i] = ReadingBox(frame, TwipsRect(240, 390, 1695, 345));
+        Label(frame, 42, TwipsRect(2040, 420, 615, 255));
+        *buttons[i] = new QPushButton(frame);
+        SetTextId(*buttons[i], 3003);
+        (*buttons[i])->setGeometry(TwipsRect(2760, 330, 1335, 435));
+    }
+
+    Label(this, 3007, TwipsRect(120, 2490, 2175, 255))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Text1 = new QLineEdit(this);
+    Text1->setGeometry(TwipsRect(2400, 2460, 495, 315));
+    Text1->setMaxLength(2);
+    Text1->setAlignment(Qt::AlignRight);
+    Label(this, 3008, TwipsRect(3000, 2490, 1215, 255));
+
+    Command3 = new QPushButton(this);
+    SetTextId(Command3, 31);
+    Command3->setGeometry(TwipsRect(1080, 2940, 1455, 435));
+    Command4 = new QPushButton(this);
+    SetTextId(Command4, 32);
+    Command4->setGeometry(TwipsRect(2760, 2940, 1455, 435));
+
+    SelectAllOnFocus(Text1);
+    NormalizeOnFocusLoss(Text1, NormalizeAveragingText);
+    connect(Command1, &QPushButton::clicked, this, [this] { MeasureTemperature(m_ctx, *this, 1); });
+    connect(Command2, &QPushButton::clicked, this, [this] { MeasureTemperature(m_ctx, *this, 2); });
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        ApplyFocusLossRules(this);
+        AcceptTemperatureDialog(m_ctx.parameters, *this);
+        accept();
+    });
+    connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
+
+    LocalizeForm(this);
+    Text1->setText(QString::number(m_ctx.parameters.TemperatureAveraging));
+}
+
+QString frmTemp::AveragingText() const
+{
+    return Text1->text();
+}
+
+void frmTemp::SetTemperatureText(int input, const QString &text)
+{
+    (input == 1 ? Label2 : Label5)->setText(text);
+}
+
+}  // namespace vt27

@@ -1,0 +1,124 @@
+// Every window in English and Japanese: captions fit their controls and no
+// two controls overlap. With VT27_SCREENSHOT_DIR set, each is saved as PNG.
+
+#include "device/DataDownload.h"
+#include "device/frmLoad.h"
+#include "device/frmParameter.h"
+#include "device/frmRadiation.h"
+#include "device/frmTemp.h"
+#include "device/frmUPLOAD.h"
+#include "device/frmYesNo.h"
+#include "graphwin/frmGraph.h"
+#include "shell/frmGeneral.h"
+#include "shell/frmMainMeasureTab.h"
+#include "support/AppFixture.h"
+#include "support/QtPrinters.h"
+#include "support/WindowChecks.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vt27;
+using namespace vt27::test;
+
+namespace {
+
+struct Language {
+    int offset;
+    const char *name;
+};
+
+class WindowsLook : public ::testing::TestWithParam<Language> {
+protected:
+    void check(QWidget &window, const QString &name)
+    {
+        window.show();
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("VT27_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            window.grab().save(QDir(dir).filePath(name + u'-' + QString::fromLatin1(GetParam().name) + ".png"));
+        }
+        EXPECT_EQ(ClippedCaptions(&window), QStringList()) << name.toStdString();
+        EXPECT_EQ(OverlappingControls(&window), QStringList()) << name.toStdString();
+    }
+};
+
+}  // namespace
+
+TEST_P(WindowsLook, MainWindowEveryTab)
+{
+    AppFixture app(GetParam().offset);
+    frmMain &w = *app.window;
+    w.SSTab1->setTabVisible(4, true);
+    app.link.SetState(DeviceState::Communicating);
+    w.TimerTick();
+    for (int tab = 0; tab < 5; ++tab) {
+        w.SSTab1->setCurrentIndex(tab);
+        check(w, QStringLiteral("main-tab%1").arg(tab));
+    }
+    if (GetParam().offset != 0) {
+        EXPECT_EQ(w.windowTitle(), "Tarvik コントロールソフト");
+        const QStringList expected{"測定", "表示", "保存", "日射グラフ", "発電テスタ"};
+        for (int tab = 0; tab < 5; ++tab)
+            EXPECT_EQ(w.SSTab1->tabText(tab), expected[tab]);
+        EXPECT_EQ(w.measureTab->Command3->text(), "計測開始");
+    } else {
+        EXPECT_EQ(w.SSTab1->tabText(3), "Irr vs Par.");
+        EXPECT_EQ(w.measureTab->Command3->text(), "Start");
+    }
+}
+
+TEST_P(WindowsLook, Dialogs)
+{
+    AppFixture app(GetParam().offset);
+    frmMain &w = *app.window;
+    OperationContext &ctx = w.Context();
+    {
+        frmGeneral d(&w, app.globals.settings, app.home.path(), app.link, {QStringLiteral("/dev/ttyUSB0")}, false);
+        check(d, QStringLiteral("general"));
+    }
+    {
+        frmParameter d(&w, ctx);
+        check(d, QStringLiteral("parameters"));
+    }
+    {
+        frmTemp d(&w, ctx);
+        d.SetTemperatureText(1, QStringLiteral("25.500"));
+        check(d, QStringLiteral("temperature"));
+    }
+    {
+        frmRadiation d(&w, ctx);
+        d.SetIrradianceText(QStringLiteral("1000.0"));
+        check(d, QStringLiteral("irradiance"));
+    }
+    {
+        RecordLoader loader(ctx);
+        frmLoad d(&w, loader);
+        d.Timer1->stop();
+        d.Label2->setText(loader.ProgressText());
+        check(d, QStringLiteral("load"));
+    }
+    {
+        frmUPLOAD d(&w);
+        d.setWindowTitle(UiText(7002));
+        d.Label1->setText(UiText(7011));
+        check(d, QStringLiteral("erase"));
+    }
+    {
+        frmYesNo d(&w);
+        check(d, QStringLiteral("yesno"));
+    }
+    w.measureTab->Command3->click();
+    ASSERT_NE(w.GraphWindow(), nullptr);
+    check(*w.GraphWindow(), QStringLiteral("graph"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, WindowsLook,
+                         ::testing::Values(Language{kEnglishOffset, "en"}, Language{kJapaneseOffset, "ja"}),
+                         [](const auto &info) { return std::string(info.param.name); });
