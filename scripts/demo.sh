@@ -1,15 +1,55 @@
 #!/usr/bin/env bash
-# Headless demo: walks through what the command-line tool can do, in a demo
-# program folder of its own (demo-home/), so nothing of the user's is touched.
+# Headless demo: what the program does, through the command-line tool, in a
+# demo program folder of its own (demo-home/) against the instrument simulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tool=build/bin/vt27-tool
-home=${VT27_DEMO_HOME:-demo-home}
-mkdir -p "$home"
+bin=build/bin
+tool=$bin/vt27-tool
+home=$(pwd)/${VT27_DEMO_HOME:-demo-home}
+mkdir -p "$home/data" "$home/converted" "$home/pictures"
 has() { "$tool" --help 2>&1 | grep -q "^  $1"; }
 step() { printf '\n== %s\n' "$*"; }
 
-if has settings; then
-  step "Settings as start-up loads them ($home/VT27.INI)"
-  "$tool" settings --home "$home"
+if [ ! -f "$home/VT27.INI" ]; then
+  printf '[Folder]\r\nData=%s\r\nSlit=%s\r\n' "$home/data" "$home/converted" > "$home/VT27.INI"
 fi
+
+step "Settings as start-up loads them ($home/VT27.INI)"
+"$tool" settings --home "$home"
+
+sim_pid=""
+cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -x "$bin/vt27-sim" ]; then
+  step "Instrument simulator on a pseudo-terminal ($home/port)"
+  "$bin/vt27-sim" --fast --records 5 --link "$home/port" > "$home/sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 50); do [ -e "$home/port" ] && break; sleep 0.1; done
+  step "Handshake and firmware versions"
+  "$tool" device --home "$home" --port "$home/port" connect
+  step "One measurement, stored as a data file"
+  "$tool" device --home "$home" --port "$home/port" measure || true
+  step "Download of the stored records 1..10"
+  "$tool" device --home "$home" --port "$home/port" download --out "$home/data" --last 10 || true
+fi
+
+files=("$home"/data/*.VDF)
+if [ -e "${files[0]}" ]; then
+  step "The data folder's index"
+  "$tool" scan "$home/data"
+  step "One record (first lines of its JSON)"
+  "$tool" info "${files[0]}" | head -30
+  step "Per-record CSV files and the I-V parameter list"
+  "$tool" csv "${files[@]}" --out "$home/converted"
+  "$tool" paramlist "${files[@]}" --out "$home/converted/CHARA.CSV"
+  step "Graphs: single record (PNG, Japanese), superimposed (PDF), irradiance (PNG)"
+  "$tool" plot "${files[0]}" --view single --curves 0,1,2,3,6 --lang ja -o "$home/pictures/single.png"
+  "$tool" plot "${files[@]}" --view multi -o "$home/pictures/multi.pdf"
+  "$tool" plot "${files[@]}" --view irr --irr-kind 2 -o "$home/pictures/irr.png"
+  ls -l "$home/pictures"
+  if has report && ls "$bin"/libvt27reportuno.so >/dev/null 2>&1; then
+    step "Spreadsheet reports (one .xls per record)"
+    "$tool" report "${files[@]:0:3}" --home "$home" --out "$home/converted" --prefix DEMO || true
+  fi
+fi
+printf '\nDemo folder: %s\n' "$home"

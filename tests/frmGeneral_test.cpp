@@ -139,7 +139,7 @@ TEST(EditGuard, PasteAndContextMenuAreIgnoredTypingIsNot)
     QKeyEvent shiftInsert(QEvent::KeyPress, Qt::Key_Insert, Qt::ShiftModifier);
     QApplication::sendEvent(&box, &shiftInsert);
     EXPECT_EQ(box.text(), "");
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
     EXPECT_TRUE(QApplication::sendEvent(&box, &menu)) << "taken by the guard";
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QApplication::sendEvent(&box, &typed);

@@ -38,9 +38,9 @@ const QStringList kCurrentRanges = {QStringLiteral("30"), QStringLiteral("10"), 
 class ConsoleMainWindow final : public MainWindowView {
 public:
     ConsoleMainWindow(ConsoleConnectionView &connection, const Settings &settings)
-        : m_connection(connection), manualRange(settings.ManualRange != 0),
-          voltageRange(settings.VoltageRangeText), currentRange(settings.CurrentRangeText),
-          useSensorUnit(settings.UseSensorUnit != 0)
+        : manualRange(settings.ManualRange != 0), voltageRange(settings.VoltageRangeText),
+          currentRange(settings.CurrentRangeText), useSensorUnit(settings.UseSensorUnit != 0),
+          m_connection(connection)
     {
     }
 
