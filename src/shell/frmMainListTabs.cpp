@@ -121,6 +121,13 @@ frmMainGraphTab::frmMainGraphTab(QWidget *parent, double header) : QWidget(paren
     }
     chkCURVE[0]->setChecked(true);
     chkCURVE[1]->setChecked(true);
+    // The time curves (kinds 4 and 5) cannot be picked here.
+    for (std::size_t k : {std::size_t(4), std::size_t(5)}) {
+        for (QWidget *w : {static_cast<QWidget *>(chkCURVE[k]), static_cast<QWidget *>(btnCURVE[k]), static_cast<QWidget *>(lblCURVE[k])}) {
+            w->setVisible(false);
+            w->setEnabled(false);
+        }
+    }
 
     CheckPaintOver = Tagged<QCheckBox>(this, 140, Place(header, 5160, 3660, 3975, kCheckHeight));
     chkGRAPH1 = Tagged<QCheckBox>(this, 141, Place(header, 5160, 4020, 3975, kCheckHeight));
