@@ -1,12 +1,12 @@
 #include "settings/ParameterFile.h"
 
 #include "common/Conventions.h"
+#include "data/FileReplace.h"
 #include "settings/DelimitedText.h"
 #include "settings/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -101,16 +101,7 @@ bool SaveParameterFile(const QString &path, const PvParameters &parameters)
     for (const Line &line : lines())
         text += QuoteDelimited(QString::fromLatin1(line.label)) + u',' + formatField(parameters, line.field)
                 + QStringLiteral("\r\n");
-    const QByteArray bytes = text.toUtf8();
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFile(path, text.toUtf8(), /*durable=*/true);
 }
 
 ParameterFileLoad LoadParameterFile(const QString &path, PvParameters &parameters)
