@@ -10,8 +10,12 @@ mkdir -p "$home/data" "$home/converted" "$home/pictures"
 has() { "$tool" --help 2>&1 | grep -q "^  $1"; }
 step() { printf '\n== %s\n' "$*"; }
 
+port="$home/vt27-port"
+# The same demo settings as scripts/run-app.sh writes: the simulator's port,
+# data and converted-data folders of the demo's own.
 if [ ! -f "$home/VT27.INI" ]; then
-  printf '[Folder]\r\nData=%s\r\nSlit=%s\r\n' "$home/data" "$home/converted" > "$home/VT27.INI"
+  printf '[Communication]\r\nPort Name=%s\r\n[Folder]\r\nData=%s\r\nSlit=%s\r\n' \
+    "$port" "$home/data" "$home/converted" > "$home/VT27.INI"
 fi
 
 step "Settings as start-up loads them ($home/VT27.INI)"
@@ -21,16 +25,16 @@ sim_pid=""
 cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 if [ -x "$bin/vt27-sim" ]; then
-  step "Instrument simulator on a pseudo-terminal ($home/port)"
-  "$bin/vt27-sim" --fast --records 5 --link "$home/port" > "$home/sim.log" 2>&1 &
+  step "Instrument simulator on a pseudo-terminal ($port)"
+  "$bin/vt27-sim" --fast --records 5 --link "$port" > "$home/sim.log" 2>&1 &
   sim_pid=$!
-  for _ in $(seq 50); do [ -e "$home/port" ] && break; sleep 0.1; done
+  for _ in $(seq 50); do [ -e "$port" ] && break; sleep 0.1; done
   step "Handshake and firmware versions"
-  "$tool" device --home "$home" --port "$home/port" connect
+  "$tool" device --home "$home" --port "$port" connect
   step "One measurement, stored as a data file"
-  "$tool" device --home "$home" --port "$home/port" measure || true
+  "$tool" device --home "$home" --port "$port" measure || true
   step "Download of the stored records 1..10"
-  "$tool" device --home "$home" --port "$home/port" download --out "$home/data" --last 10 || true
+  "$tool" device --home "$home" --port "$port" download --out "$home/data" --last 10 || true
 fi
 
 files=("$home"/data/*.VDF)
@@ -38,7 +42,7 @@ if [ -e "${files[0]}" ]; then
   step "The data folder's index"
   "$tool" scan "$home/data"
   step "One record (first lines of its JSON)"
-  "$tool" info "${files[0]}" | head -30
+  { "$tool" info "${files[0]}" || true; } | head -30
   step "Per-record CSV files and the I-V parameter list"
   "$tool" csv "${files[@]}" --out "$home/converted"
   "$tool" paramlist "${files[@]}" --out "$home/converted/CHARA.CSV"
