@@ -231,6 +231,48 @@ TEST(MainWindowDialogs, ParameterUploadAndDownload)
     EXPECT_TRUE(app.messages.isEmpty());
 }
 
+// The boxes limit typing only: a stored value longer than the box is shown
+// and sent whole, and a value the focus rule lengthens is not cut.
+TEST(MainWindowDialogs, ValuesLongerThanTheirBoxesSurviveTheDialog)
+{
+    AppFixture app;
+    PvParameters &p = app.globals.parameters;
+    p.Alpha = 0.000123456;
+    p.Kappa = -0.0123456789;
+    p.SeriesCount = 100;
+    p.Location = QStringLiteral("Rooftop array west");
+    p.DeviceName = QStringLiteral("MODULE-0042");
+    QString typedAfterShortening;
+    app.onModal = [&](QDialog &dialog) {
+        auto &d = dynamic_cast<frmParameter &>(dialog);
+        EXPECT_EQ(d.TextCOEF[1]->text(), "0.000123456");
+        EXPECT_EQ(d.TextCOEF[5]->text(), "100");
+        d.TextCOEF[2]->setText(QStringLiteral("1E-7"));
+        LeaveBox(d.TextCOEF[2]);
+        EXPECT_EQ(d.TextCOEF[2]->text(), "0.0000001");
+        // Typing stays limited to the box's length.
+        d.TextCOEF[3]->clear();
+        d.TextCOEF[3]->insert(QStringLiteral("123456789012"));
+        EXPECT_EQ(d.TextCOEF[3]->text(), "12345678");
+        d.TextCOMMENT[2]->setText(QString());
+        d.TextCOMMENT[0]->setSelection(0, 7);
+        d.TextCOMMENT[0]->insert(QString());
+        d.TextCOMMENT[0]->insert(QStringLiteral("Roof-west array"));
+        typedAfterShortening = d.TextCOMMENT[0]->text();
+        d.Command3->click();
+    };
+    app.window->OpenParameters();
+    EXPECT_DOUBLE_EQ(p.Alpha, 0.000123456);
+    EXPECT_DOUBLE_EQ(p.Kappa, -0.0123456789);
+    EXPECT_DOUBLE_EQ(p.Beta, 1e-7);
+    EXPECT_DOUBLE_EQ(p.Rs, 12345678);
+    EXPECT_EQ(p.SeriesCount, 100);
+    EXPECT_EQ(p.DeviceName, "MODULE-0042");
+    EXPECT_EQ(typedAfterShortening, " array west") << "no typing while the text is at or over the limit";
+    EXPECT_EQ(app.sent(QStringLiteral("P,13,")), QStringList{"P,13,100"});
+    EXPECT_EQ(app.sent(QStringLiteral("P,12,")), QStringList{"P,12,MODULE-0042"});
+}
+
 TEST(MainWindowDialogs, EnterOnUploadWhileTheSeriesBoxHasTheFocus)
 {
     AppFixture app;

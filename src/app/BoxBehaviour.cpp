@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
+#include <QVariant>
+
 namespace vt27 {
 
 namespace {
@@ -42,6 +45,33 @@ private:
 
 }  // namespace
 
+namespace {
+constexpr char kTypingLimit[] = "vt27TypingLimit";
+
+// Never below the text already there: a smaller maximum would cut it.
+void FitLimit(QLineEdit *box, int length)
+{
+    bool ok = false;
+    const int limit = box->property(kTypingLimit).toInt(&ok);
+    if (ok)
+        box->setMaxLength(std::max(limit, length));
+}
+}  // namespace
+
+void SetTypingLimit(QLineEdit *box, int length)
+{
+    box->setProperty(kTypingLimit, length);
+    box->setMaxLength(std::max(length, int(box->text().size())));
+    // Once the user shortens an over-long value, typing is limited again.
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) { FitLimit(box, int(text.size())); });
+}
+
+void SetBoxText(QLineEdit *box, const QString &text)
+{
+    FitLimit(box, int(text.size()));
+    box->setText(text);
+}
+
 void ApplyFocusLossRules(QWidget *window)
 {
     QWidget *focused = window ? window->focusWidget() : nullptr;
@@ -64,7 +94,7 @@ void NormalizeOnFocusLoss(QLineEdit *box, std::function<QString(const QString &)
     box->installEventFilter(new FocusFilter(box, {}, [box, rule] {
         const QString text = rule(box->text());
         if (text != box->text())
-            box->setText(text);
+            SetBoxText(box, text);
     }));
 }
 

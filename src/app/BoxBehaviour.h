@@ -16,6 +16,12 @@ void NormalizeOnFocusLoss(QLineEdit *box, std::function<QString(const QString &)
 // On focus loss `handler` runs (filters installed later run first).
 void OnFocusLoss(QLineEdit *box, std::function<void()> handler);
 
+// A limit on what the user types, not on what the program puts in the box:
+// a longer value set with SetBoxText is shown whole instead of being cut
+// (a cut number reads back as another value).
+void SetTypingLimit(QLineEdit *box, int length);
+void SetBoxText(QLineEdit *box, const QString &text);
+
 // Runs the focus-loss rules of the window's focused box now: a default button
 // pressed with Enter acts while the box still has the focus.
 void ApplyFocusLossRules(QWidget *window);

@@ -44,7 +44,7 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
         Label(this, row.captionId, DesignText(row.captionId), TwipsRect(120, y + 30, 2655, 255));
         TextCOEF[std::size_t(i)] = new QLineEdit(this);
         TextCOEF[std::size_t(i)]->setGeometry(TwipsRect(2820, y, 1035, 315));
-        TextCOEF[std::size_t(i)]->setMaxLength(8);
+        SetTypingLimit(TextCOEF[std::size_t(i)], 8);
         Label(this, row.unitId, row.unit ? QString::fromLatin1(row.unit) : DesignText(row.unitId),
               TwipsRect(3900, y + 30, 900, 255));
     }
@@ -57,7 +57,7 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
         Label(combination, 2021 + i, DesignText(2021 + i), TwipsRect(x, 330, 1095, 255));
         TextCOEF[std::size_t(5 + i)] = new QLineEdit(combination);
         TextCOEF[std::size_t(5 + i)]->setGeometry(TwipsRect(x + 1140, 300, 615, 315));
-        TextCOEF[std::size_t(5 + i)]->setMaxLength(2);
+        SetTypingLimit(TextCOEF[std::size_t(5 + i)], 2);
     }
     for (QLineEdit *box : TextCOEF)
         box->setAlignment(Qt::AlignRight);
@@ -71,7 +71,7 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
         Label(comments, 2011 + i, DesignText(2011 + i), TwipsRect(240, y + 30, 1815, 255));
         TextCOMMENT[std::size_t(i)] = new QLineEdit(comments);
         TextCOMMENT[std::size_t(i)]->setGeometry(TwipsRect(2160, y, 2175, 315));
-        TextCOMMENT[std::size_t(i)]->setMaxLength(lengths[std::size_t(i)]);
+        SetTypingLimit(TextCOMMENT[std::size_t(i)], lengths[std::size_t(i)]);
     }
 
     Command1 = new QPushButton(this);
@@ -113,7 +113,7 @@ QString frmParameter::CoefText(int index) const
 void frmParameter::SetCoefText(int index, const QString &text)
 {
     if (index >= 0 && index < kCoefBoxCount)
-        TextCOEF[std::size_t(index)]->setText(text);
+        SetBoxText(TextCOEF[std::size_t(index)], text);
 }
 
 QString frmParameter::CommentText(int index) const
@@ -124,7 +124,7 @@ QString frmParameter::CommentText(int index) const
 void frmParameter::SetCommentText(int index, const QString &text)
 {
     if (index >= 0 && index < kCommentBoxCount)
-        TextCOMMENT[std::size_t(index)]->setText(text);
+        SetBoxText(TextCOMMENT[std::size_t(index)], text);
 }
 
 void frmParameter::CloseDialog()

@@ -29,7 +29,7 @@ QLineEdit *NumberBox(QWidget *owner, QRect where, int length)
 {
     auto *box = new QLineEdit(owner);
     box->setGeometry(where);
-    box->setMaxLength(length);
+    SetTypingLimit(box, length);
     box->setAlignment(Qt::AlignRight);
     return box;
 }
@@ -127,7 +127,7 @@ QString frmRadiation::SensorText(int index) const
 void frmRadiation::SetSensorText(int index, const QString &text)
 {
     if (index >= 0 && index < 4)
-        TextSENSOR[std::size_t(index)]->setText(text);
+        SetBoxText(TextSENSOR[std::size_t(index)], text);
 }
 
 void frmRadiation::SetIrradianceText(const QString &text)

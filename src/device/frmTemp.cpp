@@ -61,7 +61,7 @@ frmTemp::frmTemp(QWidget *owner, OperationContext &ctx) : QDialog(owner), m_ctx(
     Label(this, 3007, TwipsRect(120, 2490, 2175, 255))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Text1 = new QLineEdit(this);
     Text1->setGeometry(TwipsRect(2400, 2460, 495, 315));
-    Text1->setMaxLength(2);
+    SetTypingLimit(Text1, 2);
     Text1->setAlignment(Qt::AlignRight);
     Label(this, 3008, TwipsRect(3000, 2490, 1215, 255));
 
@@ -84,7 +84,7 @@ frmTemp::frmTemp(QWidget *owner, OperationContext &ctx) : QDialog(owner), m_ctx(
     connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
 
     LocalizeForm(this);
-    Text1->setText(QString::number(m_ctx.parameters.TemperatureAveraging));
+    SetBoxText(Text1, QString::number(m_ctx.parameters.TemperatureAveraging));
 }
 
 QString frmTemp::AveragingText() const

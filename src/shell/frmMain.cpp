@@ -146,7 +146,7 @@ void frmMain::Load()
 
     SetControlsEnabled(true);
     t.chkCSV->setChecked(s.AutoCsv != 0);
-    saveTab->txtFileLabel->setText(s.FilePrefix);
+    SetBoxText(saveTab->txtFileLabel, s.FilePrefix);
 
     showLogo();
     placeVersionLabel();

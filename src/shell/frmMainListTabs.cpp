@@ -1,5 +1,6 @@
 #include "shell/frmMainListTabs.h"
 
+#include "app/BoxBehaviour.h"
 #include "app/LocalizeForm.h"
 #include "app/Twips.h"
 #include "data/CsvExport.h"
@@ -171,7 +172,7 @@ frmMainSaveTab::frmMainSaveTab(QWidget *parent, double header) : QWidget(parent)
     Tagged<QLabel>(frame, 326, TwipsRect(3840, 300, 3135, 255));
     txtFileLabel = new QLineEdit(frame);
     txtFileLabel->setGeometry(TwipsRect(3840, 600, 2415, 345));
-    txtFileLabel->setMaxLength(16);
+    SetTypingLimit(txtFileLabel, 16);
     Label16 = new QLabel(QStringLiteral("Extension"), frame);
     Label16->setGeometry(TwipsRect(6480, 300, 1335, 255));
     TextExt = new QLineEdit(frame);
