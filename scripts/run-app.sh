@@ -11,7 +11,9 @@ home="$PWD/demo-home"
 port="$home/vt27-port"
 mkdir -p "$home/data" "$home/converted"
 
-if [ ! -f "$home/VT27.INI" ]; then
+# A settings file from a clone at another place names a port and folders
+# that are not there: start again from the demo settings.
+if [ ! -f "$home/VT27.INI" ] || ! grep -qF "Port Name=$port" "$home/VT27.INI"; then
   printf '[Communication]\r\nPort Name=%s\r\n[Folder]\r\nData=%s\r\nSlit=%s\r\n' \
     "$port" "$home/data" "$home/converted" >"$home/VT27.INI"
 fi
