@@ -182,16 +182,25 @@ TEST(ReportOfficeOpen, UnusableTemplateOrOfficeRefusesToOpen)
     ASSERT_TRUE(test::WriteTextWorkbook(dir.file("nodefine.xls"), {{"format", {{"A1", "x"}}}, {"other", {{"A1", "y"}}}}));
     dir.write("damaged.xls", QByteArray("\xD0\xCF\x11\xE0 not really a workbook", 34));
     ASSERT_TRUE(test::WriteTextWorkbook(dir.file("good.xls"), {{"format", {{"A1", "x"}}}, {"define", FixtureMap()}}));
+    // Offices that start but never serve: one ends at once, one runs on
+    // without ever answering and must not be left behind.
+    dir.write("office-exits", "#!/bin/sh\nexit 3\n");
+    dir.write("office-silent", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/silent.pid\"\nexec sleep 120\n");
+    for (const char *script : {"office-exits", "office-silent"})
+        QFile::setPermissions(dir.file(script), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     struct Case {
         const char *name;
         QString templatePath;
         QString officeProgram;
+        int startTimeoutMs;
     } cases[] = {
-        {"missing template", dir.file("absent.xls"), {}},
-        {"no define sheet", dir.file("nodefine.xls"), {}},
-        {"damaged template", dir.file("damaged.xls"), {}},
-        {"no office program", dir.file("good.xls"), dir.file("no-office")},
+        {"missing template", dir.file("absent.xls"), {}, 60000},
+        {"no define sheet", dir.file("nodefine.xls"), {}, 60000},
+        {"damaged template", dir.file("damaged.xls"), {}, 60000},
+        {"no office program", dir.file("good.xls"), dir.file("no-office"), 60000},
+        {"office ends during start-up", dir.file("good.xls"), dir.file("office-exits"), 60000},
+        {"office never answers", dir.file("good.xls"), dir.file("office-silent"), 1500},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,11 +209,16 @@ TEST(ReportOfficeOpen, UnusableTemplateOrOfficeRefusesToOpen)
         ASSERT_TRUE(backend) << error.toStdString();
         ReportBackendOptions options;
         options.officeProgram = c.officeProgram;
+        options.startTimeoutMs = c.startTimeoutMs;
         EXPECT_FALSE(backend->Open(c.templatePath, options));
         EXPECT_FALSE(backend->LastError().isEmpty());
         EXPECT_EQ(backend->OfficeProcessId(), 0);   // nothing left running
         backend->Close();
     }
+    // The silent one was stopped, not left sleeping.
+    const QByteArray silentPid = dir.read("silent.pid").trimmed();
+    ASSERT_FALSE(silentPid.isEmpty());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(silentPid))));
 }
 
 }  // namespace
