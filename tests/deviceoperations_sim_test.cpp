@@ -49,6 +49,9 @@ struct RealOperations {
         settings.PortName = portName;
         settings.DataFolder = dataDir.path();
         settings.LogFolder = dataDir.path();
+        // The automatic CSV would otherwise go to the program's folder, the
+        // build's bin folder.
+        settings.ConvertedFolder = dataDir.path();
     }
     TempDir dataDir;
     Settings settings;
@@ -74,6 +77,7 @@ TEST(OperationsOverPseudoTerminal, ManualMeasurementStoresALoadableRecord)
     MeasurementRecord loaded;
     EXPECT_TRUE(LoadDataFile(op.main.graphs[0], loaded));
     EXPECT_EQ(loaded.DataNumber, 6);   // after the five stored records
+    EXPECT_EQ(QDir(op.dataDir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 1);
     EXPECT_EQ(op.link.State(), DeviceState::Stopping);
 }
 

@@ -76,7 +76,7 @@ TEST(DeviceOverPseudoTerminal, ConnectAndExchanges)
     r.link.SendCommand(QStringLiteral("M,1"));
     EXPECT_EQ(r.link.ReceiveReply(), kReplyOk);
     r.link.SendCommand(QStringLiteral("D,0"));
-    const QString block = r.receiveBlock(10000);   // about 2 s at 38400 baud
+    const QString block = r.receiveBlock(kSimPatienceMs);   // about 2 s at 38400 baud
     const QStringList elements = block.split(QStringLiteral("\r\n"));
     ASSERT_EQ(elements.size(), 442) << block.left(200).toStdString();
     EXPECT_EQ(elements[440], QStringLiteral("End"));
@@ -95,7 +95,7 @@ TEST(DeviceOverPseudoTerminal, ConnectAndExchanges)
     QElapsedTimer timer;
     timer.start();
     bool failed = false;
-    while (!failed && timer.elapsed() < 5000) {
+    while (!failed && timer.elapsed() < kSimPatienceMs) {
         try {
             r.port.bytesAvailable();
             QThread::msleep(10);
@@ -124,11 +124,11 @@ TEST(DeviceOverPseudoTerminal, LinkSurvivesADroppedLine)
 
     r.link.SendCommand(QStringLiteral("D,1"));
     bool portFailed = false;
-    const QString partial = r.receiveBlock(5000, &portFailed);
+    const QString partial = r.receiveBlock(kSimPatienceMs, &portFailed);
     EXPECT_FALSE(partial.contains(QStringLiteral("End")));
     EXPECT_TRUE(portFailed);
     EXPECT_FALSE(r.port.isOpen());
-    const QString second = sim.nextPath(5000);
+    const QString second = sim.nextPath(kSimPatienceMs);
     ASSERT_FALSE(second.isEmpty());
     EXPECT_NE(second, sim.path());
     EXPECT_EQ(QFileInfo(linkPath).symLinkTarget(), second);

@@ -18,7 +18,9 @@ namespace vt27 {
 struct Settings;
 
 // Line settings of the instrument: 38400 baud, 8 data bits, no parity, one
-// stop bit, no flow control, a receive buffer of 8192 bytes.
+// stop bit, no flow control. The instrument's receive buffer is 8192 bytes;
+// the QtSerialPort side is left uncapped (never smaller), since a capped Qt
+// buffer only moves the overflow into the driver, where it is dropped.
 constexpr int kBaudRate = 38400;
 constexpr int kReceiveBufferSize = 8192;
 

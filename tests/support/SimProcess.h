@@ -10,6 +10,11 @@
 
 namespace vt27::test {
 
+// Upper bound for anything a test awaits from the simulator or the line. Only
+// a failing run waits it out; on a loaded CI machine (two test programs on
+// two cores) a start-up or a hang-up can take seconds.
+constexpr int kSimPatienceMs = 30000;
+
 class SimProcess {
 public:
     ~SimProcess() { stop(); }
@@ -28,11 +33,11 @@ public:
         m_process.setProgram(program());
         m_process.setArguments(arguments);
         m_process.start();
-        if (!m_process.waitForStarted(5000)) {
+        if (!m_process.waitForStarted(kSimPatienceMs)) {
             m_error = m_process.errorString();
             return false;
         }
-        m_path = nextPath(5000);
+        m_path = nextPath(kSimPatienceMs);
         if (m_path.isEmpty())
             m_error = QStringLiteral("no path printed; stderr: ") + QString::fromLocal8Bit(m_process.readAllStandardError());
         return !m_path.isEmpty();
