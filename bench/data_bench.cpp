@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <algorithm>
 #include <chrono>
@@ -103,25 +104,39 @@ Folder &folder()
 // Runs the subject and its baseline alternately in every iteration, so that
 // other work on a shared machine slows both alike. The reported time is the
 // subject's; the counters give the baseline's time and the ratio of the two
-// (the median of the per-iteration ratios).
+// (the median of the per-iteration ratios). On a busy shared machine the
+// wall times mostly measure waiting for a core; the ratio of the thread's CPU
+// times (user and system, so the file system work stays in) is given beside it.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 template <typename Subject, typename Baseline>
 void runPaired(benchmark::State &state, Subject subject, Baseline baseline)
 {
     using Clock = std::chrono::steady_clock;
-    std::vector<double> ratios;
+    std::vector<double> ratios, cpuRatios;
     double baselineTotal = 0;
     bool subjectFirst = false;
     for (auto _ : state) {
         double times[2] = {0, 0};   // subject, baseline
+        double cpu[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
             const bool runSubject = (k == 0) == subjectFirst;
             const auto start = Clock::now();
+            const double cpuStart = threadCpuSeconds();
             if (runSubject)
                 subject();
             else
                 baseline();
+            cpu[runSubject ? 0 : 1] = threadCpuSeconds() - cpuStart;
             times[runSubject ? 0 : 1] = std::chrono::duration<double>(Clock::now() - start).count();
         }
+        if (cpu[1] > 0)
+            cpuRatios.push_back(cpu[0] / cpu[1]);
         subjectFirst = !subjectFirst;
         state.SetIterationTime(times[0]);
         baselineTotal += times[1];
@@ -129,6 +144,8 @@ void runPaired(benchmark::State &state, Subject subject, Baseline baseline)
             ratios.push_back(times[0] / times[1]);
     }
     std::sort(ratios.begin(), ratios.end());
+    std::sort(cpuRatios.begin(), cpuRatios.end());
+    state.counters["cpu_ratio"] = cpuRatios.empty() ? 0.0 : cpuRatios[cpuRatios.size() / 2];
     state.counters["baseline_ms"] = benchmark::Counter(baselineTotal * 1e3 / std::max<double>(1, ratios.size()));
     state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
 }
@@ -225,8 +242,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
             const auto it = r.counters.find("ratio");
+            const auto cpu = r.counters.find("cpu_ratio");
             if (!r.error_occurred && it != r.counters.end())
-                m_lines.push_back(r.benchmark_name() + " / baseline = " + std::to_string(it->second.value));
+                m_lines.push_back(r.benchmark_name() + " / baseline = " + std::to_string(it->second.value)
+                                  + (cpu != r.counters.end() ? " (cpu " + std::to_string(cpu->second.value) + ")" : ""));
         }
     }
     void Finalize() override

@@ -51,3 +51,23 @@ TEST(ReplaceFile, FailureLeavesTheOldFile)
         QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
+
+// Names without a folder land in the current directory; names outside ASCII
+// keep their characters.
+TEST(ReplaceFile, RelativeAndNonAsciiNames)
+{
+    for (bool durable : {false, true}) {
+        TempDir dir;
+        const QString previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        const QString names[] = {QStringLiteral("plain.csv"), QStringLiteral("測定 データ.csv")};
+        for (const QString &name : names) {
+            EXPECT_TRUE(ReplaceFile(name, "one", durable)) << name.toStdString();
+            EXPECT_TRUE(ReplaceFile(name, "two", durable)) << name.toStdString();
+        }
+        QDir::setCurrent(previous);
+        for (const QString &name : names)
+            EXPECT_EQ(dir.read(name), QByteArray("two")) << name.toStdString() << durable;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << durable;
+    }
+}

@@ -80,11 +80,13 @@ struct Decimal {
 Decimal toDecimal(double value)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    // The printf form "%.14e", correctly rounded like it, without the locale
+    // and format parsing of printf: CSV conversion formats dozens per record.
+    const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14).ptr;
     // buf: d.dddddddddddddde[+-]xx
     Decimal d;
     d.negative = std::signbit(value);
-    QString s = QString::fromLatin1(buf);
+    QString s = QString::fromLatin1(buf, end - buf);
     const qsizetype e = s.indexOf(u'e');
     d.digits = s.left(e).remove(u'.');
     d.exponent = s.mid(e + 1).toInt();

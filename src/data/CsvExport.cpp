@@ -119,10 +119,13 @@ QByteArray RecordCsvBytes(const MeasurementRecord &r)
 {
     QByteArray bytes;
     bytes.reserve(8192);
+    QString head;
+    head.reserve(2048);
     for (const QString &line : recordCsvHead(r)) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
+        head += line;
+        head += kCrLf;
     }
+    bytes += head.toUtf8();   // one conversion for the 36 labelled lines
     char line[2 * kFixedTextCapacity + 3];
     forEachCsvPoint(r, [&](double v, double i) {
         int n = FormatFixedChars(line, v, 3);
