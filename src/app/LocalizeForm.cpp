@@ -132,4 +132,23 @@ void RegisterFontSubstitutes()
                                 QStringLiteral("IPAGothic"), QStringLiteral("Noto Serif CJK JP")});
 }
 
+QLabel *TaggedLabel(QWidget *owner, int id, const QRect &where)
+{
+    auto *label = new QLabel(owner);
+    SetTextId(label, id);
+    label->setGeometry(where);
+    return label;
+}
+
+QLabel *TaggedLabel(QWidget *owner, int id, const QString &designCaption, const QRect &where)
+{
+    auto *label = new QLabel(owner);
+    if (id >= 0)
+        SetTextId(label, id, designCaption);
+    else
+        label->setText(designCaption);
+    label->setGeometry(where);
+    return label;
+}
+
 }  // namespace vt27

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+class QLabel;
 class QObject;
+class QRect;
 class QWidget;
 
 namespace vt27 {
@@ -18,6 +20,10 @@ QString DesignText(int id);
 void SetTextId(QWidget *widget, int id);
 // The same with a caption that differs from the table's design caption.
 void SetTextId(QWidget *widget, int id, const QString &designCaption);
+// A label at a place with the caption of a text id (its design caption, or
+// the one given); with id -1 a fixed caption that no language changes.
+QLabel *TaggedLabel(QWidget *owner, int id, const QRect &where);
+QLabel *TaggedLabel(QWidget *owner, int id, const QString &designCaption, const QRect &where);
 // The tagged id, or -1.
 int TextIdOf(const QObject *object);
 

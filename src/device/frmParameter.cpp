@@ -12,19 +12,6 @@
 
 namespace vt27 {
 
-namespace {
-QLabel *Label(QWidget *owner, int id, const QString &design, QRect where)
-{
-    auto *label = new QLabel(owner);
-    if (id >= 0)
-        SetTextId(label, id, design);
-    else
-        label->setText(design);
-    label->setGeometry(where);
-    return label;
-}
-}  // namespace
-
 frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owner), m_ctx(ctx)
 {
     SetupFixedDialog(this, 4920, 5235);
@@ -41,11 +28,11 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
     for (int i = 0; i < 5; ++i) {
         const double y = 120 + i * 390;
         const CoefRow &row = rows[std::size_t(i)];
-        Label(this, row.captionId, DesignText(row.captionId), TwipsRect(120, y + 30, 2655, 255));
+        TaggedLabel(this, row.captionId, DesignText(row.captionId), TwipsRect(120, y + 30, 2655, 255));
         TextCOEF[std::size_t(i)] = new QLineEdit(this);
         TextCOEF[std::size_t(i)]->setGeometry(TwipsRect(2820, y, 1035, 315));
         SetTypingLimit(TextCOEF[std::size_t(i)], 8);
-        Label(this, row.unitId, row.unit ? QString::fromLatin1(row.unit) : DesignText(row.unitId),
+        TaggedLabel(this, row.unitId, row.unit ? QString::fromLatin1(row.unit) : DesignText(row.unitId),
               TwipsRect(3900, y + 30, 900, 255));
     }
 
@@ -54,7 +41,7 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
     combination->setGeometry(TwipsRect(120, 2070, 4575, 705));
     for (int i = 0; i < 2; ++i) {
         const double x = 240 + i * 2280;
-        Label(combination, 2021 + i, DesignText(2021 + i), TwipsRect(x, 330, 1095, 255));
+        TaggedLabel(combination, 2021 + i, DesignText(2021 + i), TwipsRect(x, 330, 1095, 255));
         TextCOEF[std::size_t(5 + i)] = new QLineEdit(combination);
         TextCOEF[std::size_t(5 + i)]->setGeometry(TwipsRect(x + 1140, 300, 615, 315));
         SetTypingLimit(TextCOEF[std::size_t(5 + i)], 2);
@@ -68,7 +55,7 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
     const std::array<int, 3> lengths{11, 8, 11};
     for (int i = 0; i < 3; ++i) {
         const double y = 300 + i * 360;
-        Label(comments, 2011 + i, DesignText(2011 + i), TwipsRect(240, y + 30, 1815, 255));
+        TaggedLabel(comments, 2011 + i, DesignText(2011 + i), TwipsRect(240, y + 30, 1815, 255));
         TextCOMMENT[std::size_t(i)] = new QLineEdit(comments);
         TextCOMMENT[std::size_t(i)]->setGeometry(TwipsRect(2160, y, 2175, 315));
         SetTypingLimit(TextCOMMENT[std::size_t(i)], lengths[std::size_t(i)]);

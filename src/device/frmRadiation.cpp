@@ -14,16 +14,6 @@
 namespace vt27 {
 
 namespace {
-QLabel *Label(QWidget *owner, int id, const QString &design, QRect where)
-{
-    auto *label = new QLabel(owner);
-    if (id >= 0)
-        SetTextId(label, id, design);
-    else
-        label->setText(design);
-    label->setGeometry(where);
-    return label;
-}
 
 QLineEdit *NumberBox(QWidget *owner, QRect where, int length)
 {
@@ -41,7 +31,7 @@ frmRadiation::frmRadiation(QWidget *owner, OperationContext &ctx) : QDialog(owne
     ApplyDesignFont(this);
     SetTextId(this, 4000);
 
-    Label(this, 4001, DesignText(4001), TwipsRect(120, 180, 2175, 255));
+    TaggedLabel(this, 4001, DesignText(4001), TwipsRect(120, 180, 2175, 255));
     Label2 = new QLabel(this);
     Label2->setGeometry(TwipsRect(2400, 150, 1095, 315));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -52,7 +42,7 @@ frmRadiation::frmRadiation(QWidget *owner, OperationContext &ctx) : QDialog(owne
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::WindowText, Qt::black);
     Label2->setPalette(white);
-    Label(this, -1, QStringLiteral("W/m2"), TwipsRect(3600, 180, 975, 255));
+    TaggedLabel(this, -1, QStringLiteral("W/m2"), TwipsRect(3600, 180, 975, 255));
     Command1 = new QPushButton(this);
     SetTextId(Command1, 3003);
     Command1->setGeometry(TwipsRect(2400, 540, 1215, 405));
@@ -67,18 +57,18 @@ frmRadiation::frmRadiation(QWidget *owner, OperationContext &ctx) : QDialog(owne
         optSENSOR[std::size_t(i)] = new QRadioButton(frame);
         SetTextId(optSENSOR[std::size_t(i)], optionIds[std::size_t(i)]);
         optSENSOR[std::size_t(i)]->setGeometry(TwipsRect(120, y, 4095, 300));
-        Label(frame, 4003, DesignText(4003), TwipsRect(360, y + 360, 1875, 255));
+        TaggedLabel(frame, 4003, DesignText(4003), TwipsRect(360, y + 360, 1875, 255));
         TextSENSOR[std::size_t(i)] = NumberBox(frame, TwipsRect(2280, y + 330, 975, 315), 8);
-        Label(frame, -1, QString::fromLatin1(units[std::size_t(i)]), TwipsRect(3300, y + 360, 1035, 255));
+        TaggedLabel(frame, -1, QString::fromLatin1(units[std::size_t(i)]), TwipsRect(3300, y + 360, 1035, 255));
         connect(optSENSOR[std::size_t(i)], &QRadioButton::clicked, this, &frmRadiation::sensorClicked);
     }
 
-    Label(this, 4008, DesignText(4008), TwipsRect(120, 2850, 2175, 255));
+    TaggedLabel(this, 4008, DesignText(4008), TwipsRect(120, 2850, 2175, 255));
     TextSENSOR[2] = NumberBox(this, TwipsRect(2400, 2820, 1095, 315), 8);
-    Label(this, -1, QStringLiteral("W/m2"), TwipsRect(3600, 2850, 975, 255));
-    Label(this, 4009, DesignText(4009), TwipsRect(120, 3240, 2175, 255));
+    TaggedLabel(this, -1, QStringLiteral("W/m2"), TwipsRect(3600, 2850, 975, 255));
+    TaggedLabel(this, 4009, DesignText(4009), TwipsRect(120, 3240, 2175, 255));
     TextSENSOR[3] = NumberBox(this, TwipsRect(2400, 3210, 495, 315), 2);
-    Label(this, 4010, DesignText(4010), TwipsRect(3000, 3240, 975, 255));
+    TaggedLabel(this, 4010, DesignText(4010), TwipsRect(3000, 3240, 975, 255));
 
     Command3 = new QPushButton(this);
     SetTextId(Command3, 31);

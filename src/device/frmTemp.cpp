@@ -13,14 +13,6 @@
 namespace vt27 {
 
 namespace {
-QLabel *Label(QWidget *owner, int id, QRect where)
-{
-    auto *label = new QLabel(owner);
-    SetTextId(label, id);
-    label->setGeometry(where);
-    return label;
-}
-
 QLabel *ReadingBox(QWidget *owner, QRect where)
 {
     auto *box = new QLabel(owner);
@@ -50,20 +42,20 @@ frmTemp::frmTemp(QWidget *owner, OperationContext &ctx) : QDialog(owner), m_ctx(
         SetTextId(frame, i == 0 ? 3001 : 3004);
         frame->setGeometry(TwipsRect(120, 120 + i * 1140, 4215, 1020));
         // The inner captions are hidden at load.
-        Label(frame, i == 0 ? 3002 : 3004, TwipsRect(120, 420, 1095, 255))->hide();
+        TaggedLabel(frame, i == 0 ? 3002 : 3004, TwipsRect(120, 420, 1095, 255))->hide();
         *readings[i] = ReadingBox(frame, TwipsRect(240, 390, 1695, 345));
-        Label(frame, 42, TwipsRect(2040, 420, 615, 255));
+        TaggedLabel(frame, 42, TwipsRect(2040, 420, 615, 255));
         *buttons[i] = new QPushButton(frame);
         SetTextId(*buttons[i], 3003);
         (*buttons[i])->setGeometry(TwipsRect(2760, 330, 1335, 435));
     }
 
-    Label(this, 3007, TwipsRect(120, 2490, 2175, 255))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TaggedLabel(this, 3007, TwipsRect(120, 2490, 2175, 255))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Text1 = new QLineEdit(this);
     Text1->setGeometry(TwipsRect(2400, 2460, 495, 315));
     SetTypingLimit(Text1, 2);
     Text1->setAlignment(Qt::AlignRight);
-    Label(this, 3008, TwipsRect(3000, 2490, 1215, 255));
+    TaggedLabel(this, 3008, TwipsRect(3000, 2490, 1215, 255));
 
     Command3 = new QPushButton(this);
     SetTextId(Command3, 31);
