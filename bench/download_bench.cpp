@@ -7,6 +7,7 @@
 //   download_bench [--records=N] [benchmark options]     (N = 3 by default)
 
 #include "data/MeasurementRecord.h"
+#include "device/SystemLink.h"
 #include "device/DataDownload.h"
 #include "device/OperationContext.h"
 #include "settings/PvParameters.h"
@@ -78,11 +79,11 @@ struct Session {
     }
     QTemporaryDir dataDir;
     Settings settings;
-    SystemClock clock;
-    QtEventPump pump;
-    QtSerialPortDevice port;
-    CommLog log{settings, clock};
-    DeviceLink link{port, clock, pump, log, settings};
+    SystemLink system{settings};
+    QtSerialPortDevice &port = system.port;
+    QtEventPump &pump = system.pump;
+    CommLog &log = system.log;
+    DeviceLink &link = system.link;
     SilentMainWindow main;
     PvParameters parameters;
     MeasurementRecord record;

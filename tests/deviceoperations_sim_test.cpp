@@ -2,6 +2,7 @@
 // vt27-sim on a pseudo-terminal.
 
 #include "data/DataFile.h"
+#include "device/SystemLink.h"
 #include "device/DataDownload.h"
 #include "device/MeasurementCycle.h"
 #include "device/UploadErase.h"
@@ -55,11 +56,11 @@ struct RealOperations {
     }
     TempDir dataDir;
     Settings settings;
-    SystemClock clock;
-    QtEventPump pump;
-    QtSerialPortDevice port;
-    CommLog log{settings, clock};
-    DeviceLink link{port, clock, pump, log, settings};
+    SystemLink system{settings};
+    QtSerialPortDevice &port = system.port;
+    QtEventPump &pump = system.pump;
+    CommLog &log = system.log;
+    DeviceLink &link = system.link;
     FakeMainWindow main;
     PvParameters parameters;
     MeasurementRecord record;

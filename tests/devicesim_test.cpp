@@ -1,6 +1,7 @@
 // The device link through QtSerialPort against vt27-sim on a real
 // pseudo-terminal.
 
+#include "device/SystemLink.h"
 #include "device/Clock.h"
 #include "device/CommLog.h"
 #include "device/Connection.h"
@@ -48,11 +49,11 @@ struct RealLink {
 
     TempDir logDir;
     Settings settings;
-    SystemClock clock;
-    QtEventPump pump;
-    QtSerialPortDevice port;
-    CommLog log{settings, clock};
-    DeviceLink link{port, clock, pump, log, settings};
+    SystemLink system{settings};
+    QtSerialPortDevice &port = system.port;
+    QtEventPump &pump = system.pump;
+    CommLog &log = system.log;
+    DeviceLink &link = system.link;
     FakeConnectionView view;
 };
 

@@ -2,6 +2,7 @@
 // vt27-sim on a pseudo-terminal in real time.
 
 #include "app/Dialogs.h"
+#include "device/SystemLink.h"
 #include "device/Clock.h"
 #include "device/CommLog.h"
 #include "device/DeviceLink.h"
@@ -40,13 +41,9 @@ TEST(MainWindowWithSimulator, ManualMeasurementFromStartToGraph)
         return false;
     });
 
-    QtSerialPortDevice port;
-    SystemClock clock;
-    QtEventPump pump;
-    CommLog log(globals.settings, clock);
-    DeviceLink link(port, clock, pump, log, globals.settings);
+    SystemLink system(globals.settings);
     {
-        frmMain window(globals, link);
+        frmMain window(globals, system.link);
         window.Load();
         window.measureTab->Command3->click();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
@@ -54,7 +51,7 @@ TEST(MainWindowWithSimulator, ManualMeasurementFromStartToGraph)
         ASSERT_NE(window.GraphWindow(), nullptr);
         EXPECT_TRUE(window.GraphWindow()->isVisible());
         EXPECT_EQ(window.measureTab->lblVerMain->text(), "2.10");
-        EXPECT_EQ(link.State(), DeviceState::Stopping);
+        EXPECT_EQ(system.link.State(), DeviceState::Stopping);
     }
     SetMessageHandler({});
 }

@@ -1,6 +1,7 @@
 // vt27: the control and analysis application.
 
 #include "app/LocalizeForm.h"
+#include "device/SystemLink.h"
 #include "device/Clock.h"
 #include "device/CommLog.h"
 #include "device/DeviceLink.h"
@@ -33,13 +34,9 @@ int main(int argc, char **argv)
     AppGlobals globals;
     InitializeApplication(globals, keys, ProgramFolder());
 
-    QtSerialPortDevice port;
-    SystemClock clock;
-    QtEventPump pump;
-    CommLog log(globals.settings, clock);
-    DeviceLink link(port, clock, pump, log, globals.settings);
+    SystemLink system(globals.settings);
 
-    frmMain window(globals, link);
+    frmMain window(globals, system.link);
     window.Load();
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = window.frameGeometry();

@@ -4,6 +4,7 @@
 
 #include "cli/DeviceOperations.h"
 
+#include "device/SystemLink.h"
 #include "device/Clock.h"
 #include "device/CommLog.h"
 #include "device/SerialPort.h"
@@ -78,13 +79,9 @@ int RunDevice(CliArgs &args)
     LoadSettings(settings, ProgramFolder());   // log level and folder among them
     settings.PortName = *port;
 
-    SystemClock clock;
-    QtEventPump pump;
-    QtSerialPortDevice serial;
-    CommLog log(settings, clock);
-    DeviceLink link(serial, clock, pump, log, settings);
+    SystemLink system(settings);
     ConsoleConnectionView view;
-    DeviceSession session{link, view, settings};
+    DeviceSession session{system.link, view, settings};
     for (const auto &[option, given] : values) {
         if (given.isEmpty())
             continue;
@@ -103,7 +100,7 @@ int RunDevice(CliArgs &args)
     }
     CliArgs operationArgs(rest);
     const int status = it->second.run(session, operationArgs);
-    link.ClosePort();
+    system.link.ClosePort();
     return status;
 }
 
