@@ -39,7 +39,8 @@ ToolRun RunTool(const QStringList &args, const QMap<QString, QString> &env = {})
         p.waitForFinished();
         return r;
     }
-    r.exitCode = p.exitCode();
+    // A crash shows as a negative signal number, never as a plain exit code.
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
@@ -128,7 +129,8 @@ TEST_F(ReportTool, ReportPrintsOnOnePageWithTheTemplatesPageSetup)
 {
     TempDir home, data, out;
     const QString file = test::WriteDataFileFixture(data.path(), Values("2014/02/11", "09:30:15", 1, 21.37, 5.2));
-    ASSERT_EQ(RunTool({file, "--home", home.path(), "--out", out.path()}).exitCode, 0);
+    const ToolRun run = RunTool({file, "--home", home.path(), "--out", out.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     ASSERT_TRUE(test::OfficeConvert({out.file("20140211093015001.xls")}, "pdf", out.path()));
     QProcess text;
     text.start("pdftotext", {"-layout", out.file("20140211093015001.pdf"), "-"});

@@ -51,6 +51,17 @@ Reference<css::uno::XComponentContext> LocalContext(QString *error)
     return context;
 }
 
+// The bridge writes to the office's pipe; when the office quits or dies
+// first, that write must fail with an error the bridge turns into an
+// exception, not end this process by SIGPIPE. A handler the host program
+// set on purpose is left alone.
+void IgnoreBrokenPipes()
+{
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        ::signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace
 
 QString DefaultOfficeProgram()
@@ -76,6 +87,7 @@ bool UnoOffice::Start(const QString &program, int timeoutMs, QString *error)
         *error = QStringLiteral("no office at %1").arg(exe);
         return false;
     }
+    IgnoreBrokenPipes();
     const Reference<css::uno::XComponentContext> local = LocalContext(error);
     if (!local.is())
         return false;
