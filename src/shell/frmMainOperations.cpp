@@ -16,6 +16,7 @@
 #include "device/frmTemp.h"
 #include "device/frmUPLOAD.h"
 #include "device/frmYesNo.h"
+#include "graph/frmMultiGraph.h"
 #include "graphwin/GraphScale.h"
 #include "graphwin/frmGraph.h"
 #include "settings/ParameterFile.h"
@@ -251,6 +252,10 @@ void frmMain::connectListTabs()
         NormalizeOnFocusLoss(g.TextB[std::size_t(i)], [i](const QString &text) { return NormalizeScaleBoxText(i, text); });
     }
     connect(g.btnGRAPH1, &QPushButton::clicked, this, [this] {
+        if (graphTab->CheckPaintOver->isChecked()) {
+            OpenMultiGraph(this, m_globals, *graphTab);
+            return;
+        }
         const auto positions = m_globals.selection.selectedPositions(m_globals.index.size());
         if (positions.empty())
             return;

@@ -1,0 +1,289 @@
+// The superimposed graph window opened from the Graph tab: the records it
+// shows, its canvas, scrolling and resizing, Print and Close.
+
+#include "app/Twips.h"
+#include "data/DataFile.h"
+#include "graph/MultiGraph.h"
+#include "graph/frmMultiGraph.h"
+#include "graphwin/ImageSurface.h"
+#include "shell/ProgramFolder.h"
+#include "shell/frmMainListTabs.h"
+#include "support/AppFixture.h"
+#include "support/DataFileFixture.h"
+#include "support/QtPrinters.h"
+#include "support/WindowChecks.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace vt27;
+using namespace vt27::test;
+
+namespace {
+
+// Four records on 2013/05/21 and one on the day after, listed on the Graph
+// tab with Superimpose ticked.
+struct GraphTabFixture {
+    explicit GraphTabFixture(int languageOffset = kEnglishOffset) : app(languageOffset)
+    {
+        const double vocs[] = {21.37, 18.0, 30.2, 25.0};
+        const double iscs[] = {5.2, 8.9, 3.1, 4.0};
+        for (int i = 0; i < 4; ++i) {
+            RecordValues v;
+            v.DataNumber = i + 1;
+            v.Time = QStringLiteral("1%1:00:00").arg(i);
+            v.DeviceName = QStringLiteral("Module %1").arg(i + 1);
+            v.Measured[0] = iscs[i];
+            v.Measured[1] = vocs[i];
+            names << QFileInfo(WriteDataFileFixture(app.data.path(), v)).fileName();
+        }
+        RecordValues later;
+        later.Date = QStringLiteral("2013/05/22");
+        WriteDataFileFixture(app.data.path(), later);
+
+        tab().list.picker->setDate(QDate(2013, 5, 21));
+        app.window->SSTab1->setCurrentIndex(1);
+        tab().CheckPaintOver->setChecked(true);
+    }
+    frmMainGraphTab &tab() { return *app.window->graphTab; }
+    QTableWidget *grid() { return tab().list.grid; }
+    void select(std::initializer_list<int> rows)
+    {
+        for (int r : rows)
+            grid()->item(r, 0)->setCheckState(Qt::Checked);
+    }
+    // The file name of a grid row.
+    QString nameOfRow(int row)
+    {
+        const int position = grid()->item(row, 0)->text().toInt() - 1;
+        return app.globals.index.Entries[std::size_t(position)].FileName;
+    }
+    QList<frmMultiGraph *> windows()
+    {
+        return app.window->findChildren<frmMultiGraph *>(Qt::FindDirectChildrenOnly);
+    }
+    frmMultiGraph *viewGraph()
+    {
+        tab().btnGRAPH1->click();
+        QCoreApplication::processEvents();
+        const auto open = windows();
+        return open.size() == 1 ? open.front() : nullptr;
+    }
+
+    AppFixture app;
+    QStringList names;
+};
+
+// What a window shows for a caption id in the current language.
+QString Caption(int id)
+{
+    return LocalizedCaption(id, DesignCaption(id).value_or(QString()));
+}
+
+QStringList FileNames(const std::vector<MeasurementRecord> &records)
+{
+    QStringList names;
+    for (const MeasurementRecord &r : records)
+        names << r.FileName;
+    return names;
+}
+
+int PixelsOf(const QImage &image, Colour colour)
+{
+    const QRgb wanted = qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour));
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            n += (line[x] & 0xFFFFFF) == (wanted & 0xFFFFFF);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(MultiGraphWindow, SuperimposeShowsTheSelectedRecordsOfTheDay)
+{
+    GraphTabFixture f;
+    ASSERT_EQ(f.grid()->rowCount(), 4) << "four records of 2013/05/21";
+    f.select({0, 1, 3});
+    frmMultiGraph *w = f.viewGraph();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(f.app.window->GraphWindow(), nullptr) << "the single-record window stays closed";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(w->windowTitle(), Caption(10));
+    EXPECT_EQ(w->MultiRecordCount(), 3);
+    EXPECT_EQ(FileNames(w->MultiRecords()), (QStringList{f.nameOfRow(0), f.nameOfRow(1), f.nameOfRow(3)}));
+    EXPECT_EQ(f.app.globals.record.FileName, f.nameOfRow(3)) << "the last record read is the current one";
+
+    // The canvas is the drawing of exactly those records.
+    std::vector<MeasurementRecord> records;
+    for (int row : {0, 1, 3}) {
+        MeasurementRecord r;
+        ASSERT_TRUE(LoadDataFile(JoinPath(f.app.data.path(), f.nameOfRow(row)), r));
+        r.FileName = f.nameOfRow(row);
+        records.push_back(r);
+    }
+    const QPalette p = w->palette();
+    const QColor bg = p.color(QPalette::Window), fg = p.color(QPalette::WindowText);
+    ImageSurface expected(kMultiCanvasWidth, kMultiCanvasHeight, 1.0, Rgb(bg.red(), bg.green(), bg.blue()));
+    expected.setTextColour(Rgb(fg.red(), fg.green(), fg.blue()));
+    const MultiGraphControls controls = ReadMultiGraphControls(f.tab());
+    const QSizeF size = DrawMultiGraphCanvas(expected, records, controls.flags, controls.scale, kMultiViewportWidth,
+                                             kMultiViewportHeight);
+    EXPECT_EQ(w->CanvasTwips(), size);
+    EXPECT_TRUE(w->Picture() == expected.image()) << "the window's canvas differs from the drawing of its records";
+    const QImage shown = w->PictureForMultiGraph->pixmap().toImage();
+    EXPECT_EQ(shown.size(), w->Picture().size());
+
+    // Three records: black, red and green; nothing in the fourth slot's cyan.
+    EXPECT_GT(PixelsOf(w->Picture(), RecordColor(1)), 0);
+    EXPECT_GT(PixelsOf(w->Picture(), RecordColor(2)), 0);
+    EXPECT_EQ(PixelsOf(w->Picture(), RecordColor(3)), 0);
+
+    // Close discards the window.
+    QPointer<frmMultiGraph> guard(w);
+    w->CommandClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(f.windows().isEmpty());
+}
+
+TEST(MultiGraphWindow, ViewGraphAgainReplacesTheOpenWindow)
+{
+    GraphTabFixture f;
+    f.select({0, 1});
+    QPointer<frmMultiGraph> first(f.viewGraph());
+    ASSERT_FALSE(first.isNull());
+    f.select({2});
+    frmMultiGraph *second = f.viewGraph();
+    ASSERT_NE(second, nullptr) << "exactly one window stays open";
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(second->MultiRecordCount(), 3);
+}
+
+TEST(MultiGraphWindow, NothingSelectedOpensNothing)
+{
+    GraphTabFixture f;
+    f.tab().btnGRAPH1->click();
+    EXPECT_TRUE(f.windows().isEmpty());
+    EXPECT_EQ(f.app.window->GraphWindow(), nullptr);
+    EXPECT_TRUE(f.app.messages.isEmpty());
+}
+
+TEST(MultiGraphWindow, UnreadableRecordsAreNamedOnce)
+{
+    GraphTabFixture f;
+    f.select({0, 1, 2});
+    const QString gone = f.nameOfRow(1);
+    ASSERT_TRUE(QFile::remove(f.app.data.file(gone)));
+    frmMultiGraph *w = f.viewGraph();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(FileNames(w->MultiRecords()), (QStringList{f.nameOfRow(0), f.nameOfRow(2)}));
+    ASSERT_EQ(f.app.messages.size(), 1);
+    EXPECT_TRUE(f.app.messages.front().contains(gone));
+    EXPECT_TRUE(f.app.messages.front().startsWith(UiText(6300)));
+
+    // With none readable there is nothing to show: the message only.
+    w->close();
+    f.app.messages.clear();
+    for (int row : {0, 2})
+        QFile::remove(f.app.data.file(f.nameOfRow(row)));
+    f.tab().btnGRAPH1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.windows().isEmpty());
+    ASSERT_EQ(f.app.messages.size(), 1);
+    EXPECT_EQ(f.app.messages.front().count(QStringLiteral(".VDF")), 3);
+}
+
+TEST(MultiGraphWindow, ScrollingMovesTheCanvasAndResizingKeepsTheButtons)
+{
+    GraphTabFixture f;
+    f.select({0, 1, 2, 3});
+    frmMultiGraph *w = f.viewGraph();
+    ASSERT_NE(w, nullptr);
+    const QSizeF canvas = w->CanvasTwips();
+    EXPECT_GE(canvas.width(), kMultiViewportWidth) << "never narrower than the viewport";
+    EXPECT_GE(canvas.height(), kMultiViewportHeight);
+
+    // A small window: both bars scroll over the rest of the canvas.
+    w->resize(TwipsToPixels(6000), TwipsToPixels(4000));
+    QCoreApplication::processEvents();
+    const double viewW = w->PictureDummy->width() * 15.0, viewH = w->PictureDummy->height() * 15.0;
+    ASSERT_TRUE(w->HScroll->isEnabled());
+    ASSERT_TRUE(w->VScroll->isEnabled());
+    EXPECT_NEAR(w->HScroll->maximum(), canvas.width() - viewW - 1, 1);
+    EXPECT_NEAR(w->VScroll->maximum(), canvas.height() - viewH - 1, 1);
+    EXPECT_EQ(w->HScroll->singleStep(), 1000);
+    EXPECT_EQ(w->VScroll->pageStep(), 1000);
+    w->HScroll->setValue(1500);
+    w->VScroll->setValue(w->VScroll->maximum());
+    EXPECT_EQ(w->PictureForMultiGraph->pos(), QPoint(-100, -TwipsToPixels(w->VScroll->maximum())));
+    // Buttons in the bottom corners, the bars along the viewport.
+    EXPECT_EQ(w->CommandClose->geometry().right() + 1, w->width() - TwipsToPixels(90));
+    EXPECT_EQ(w->CommandPrint->x(), TwipsToPixels(90));
+    EXPECT_EQ(w->HScroll->geometry().bottom() + 1 + TwipsToPixels(90), w->CommandClose->y());
+    EXPECT_EQ(w->VScroll->x(), w->PictureDummy->width());
+
+    // Larger than the canvas: nothing to scroll; the drawing is not redone.
+    const QImage before = w->Picture();
+    w->resize(int(canvas.width() / 15) + 100, int(canvas.height() / 15) + 100);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->HScroll->isEnabled());
+    EXPECT_FALSE(w->VScroll->isEnabled());
+    EXPECT_EQ(w->PictureForMultiGraph->pos(), QPoint(0, 0));
+    EXPECT_TRUE(w->Picture() == before);
+
+    // Narrower than the two buttons: widened back.
+    w->resize(50, 50);
+    QCoreApplication::processEvents();
+    EXPECT_GE(w->width(), TwipsToPixels(3180));
+    EXPECT_GE(w->height(), TwipsToPixels(1665));
+    EXPECT_LT(w->CommandPrint->geometry().right(), w->CommandClose->x());
+}
+
+namespace {
+
+struct Language {
+    int offset;
+    const char *name;
+};
+
+class MultiGraphLook : public ::testing::TestWithParam<Language> {};
+
+}  // namespace
+
+TEST_P(MultiGraphLook, CaptionsFitAndNothingOverlaps)
+{
+    GraphTabFixture f(GetParam().offset);
+    f.select({0, 1, 2});
+    frmMultiGraph *w = f.viewGraph();
+    ASSERT_NE(w, nullptr);
+    const QString dir = qEnvironmentVariable("VT27_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        w->grab().save(QDir(dir).filePath(QStringLiteral("multigraph-%1.png").arg(GetParam().name)));
+        w->Picture().save(QDir(dir).filePath(QStringLiteral("multigraph-canvas-%1.png").arg(GetParam().name)));
+    }
+    EXPECT_EQ(ClippedCaptions(w), QStringList());
+    EXPECT_EQ(OverlappingControls(w), QStringList());
+    EXPECT_EQ(w->CommandPrint->text(), Caption(143));
+    EXPECT_EQ(w->CommandClose->text(), Caption(144));
+    EXPECT_EQ(w->windowTitle(), Caption(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, MultiGraphLook,
+                         ::testing::Values(Language{kEnglishOffset, "en"}, Language{kJapaneseOffset, "ja"}),
+                         [](const auto &info) { return std::string(info.param.name); });
