@@ -26,7 +26,9 @@ constexpr int kPreviewBorder = 2;
 
 frmPrint::frmPrint(QWidget *owner, double twipsPerUnit) : QDialog(owner), m_twipsPerUnit(twipsPerUnit)
 {
-    SetupFixedDialog(this, 4710, 2250);
+    // The designed buttons end below the designed outer height: the client
+    // area is made to hold them with the designed gap under them.
+    SetupFixedDialog(this, 4710, 1560 + 495 + 120 + kFrameHeightTwips);
     ApplyDesignFont(this);
     SetTextId(this, 5000);
 
