@@ -6,6 +6,8 @@
 #include "graph/MultiGraph.h"
 #include "graph/frmMultiGraph.h"
 #include "graphwin/ImageSurface.h"
+#include "graphwin/RecordingSurface.h"
+#include "graphwin/frmPrint.h"
 #include "shell/ProgramFolder.h"
 #include "shell/frmMainListTabs.h"
 #include "support/AppFixture.h"
@@ -14,16 +16,20 @@
 #include "support/WindowChecks.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace vt27;
 using namespace vt27::test;
@@ -252,6 +258,140 @@ TEST(MultiGraphWindow, ScrollingMovesTheCanvasAndResizingKeepsTheButtons)
     EXPECT_GE(w->width(), TwipsToPixels(3180));
     EXPECT_GE(w->height(), TwipsToPixels(1665));
     EXPECT_LT(w->CommandPrint->geometry().right(), w->CommandClose->x());
+}
+
+namespace {
+
+// Pages land on a recording surface of an A4 landscape printable area; the
+// print dialog is looked at and answered by `answer`.
+struct RecordedPages {
+    struct Page final : PrintedPage {
+        std::shared_ptr<RecordingSurface> recording;
+        Surface &surface() override { return *recording; }
+        bool finish(PrintError &) override { return true; }
+        void discard() override {}
+    };
+    std::vector<std::shared_ptr<RecordingSurface>> pages;
+    std::vector<bool> colours;
+
+    RecordedPages(AppFixture &app, std::function<void(frmPrint &)> answer)
+    {
+        SetPageOpener([this](bool colour, PrintError &) {
+            pages.push_back(std::make_shared<RecordingSurface>(TextMetrics::Real, 16000, 11000));
+            colours.push_back(colour);
+            auto opened = std::make_unique<Page>();
+            opened->recording = pages.back();
+            return std::unique_ptr<PrintedPage>(std::move(opened));
+        });
+        app.onModal = [answer](QDialog &dialog) {
+            auto *print = qobject_cast<frmPrint *>(&dialog);
+            ASSERT_NE(print, nullptr);
+            answer(*print);
+        };
+    }
+    ~RecordedPages() { SetPageOpener({}); }
+};
+
+int LinesIn(const RecordingSurface &page, Colour colour)
+{
+    return int(std::count_if(page.lines().begin(), page.lines().end(),
+                             [colour](const auto &l) { return l.colour == colour; }));
+}
+
+}  // namespace
+
+TEST(MultiGraphPrint, PrintDrawsTheRecordsAndKeepsTheSharedMargins)
+{
+    GraphTabFixture f;
+    PrintSettings &shared = f.app.globals.print;
+    shared.PrintMarginTop = 0.5;
+    shared.PrintMarginLeft = 0.75;
+    bool marginsLocked = false;
+    QStringList boxes;
+    RecordedPages printed(f.app, [&](frmPrint &d) {
+        boxes = QStringList{d.TextMARGIN[0]->text(), d.TextMARGIN[1]->text()};
+        marginsLocked = !d.TextMARGIN[0]->isEnabled() && !d.TextMARGIN[1]->isEnabled();
+        d.Check1->setChecked(true);
+        d.Command3->click();
+    });
+    f.select({0, 1, 2});
+    frmMultiGraph *w = f.viewGraph();
+    ASSERT_NE(w, nullptr);
+    w->CommandPrint->click();
+
+    EXPECT_EQ(boxes, (QStringList{"0", "0"}));
+    EXPECT_TRUE(marginsLocked);
+    ASSERT_EQ(printed.pages.size(), 1u);
+    EXPECT_TRUE(printed.colours[0]);
+    const RecordingSurface &page = *printed.pages[0];
+    EXPECT_GT(LinesIn(page, RecordColor(1)), 1);
+    EXPECT_GT(LinesIn(page, RecordColor(2)), 1);
+    EXPECT_EQ(LinesIn(page, RecordColor(3)), 0);
+    EXPECT_EQ(f.app.messages, QStringList());
+    // Only the colour choice is shared; the other windows keep their margins.
+    EXPECT_EQ(shared.PrintInColour, 1);
+    EXPECT_EQ(shared.PrintMarginTop, 0.5);
+    EXPECT_EQ(shared.PrintMarginLeft, 0.75);
+
+    // The curve choice is read again for each print: with no curve ticked
+    // only the colour keys of the table are left in the records' colours.
+    for (QCheckBox *box : f.tab().chkCURVE)
+        box->setChecked(false);
+    w->CommandPrint->click();
+    ASSERT_EQ(printed.pages.size(), 2u);
+    EXPECT_EQ(LinesIn(*printed.pages[1], RecordColor(1)), 1);
+    EXPECT_EQ(LinesIn(*printed.pages[1], RecordColor(2)), 1);
+    EXPECT_GT(printed.pages[1]->texts().size(), 40u) << "axes, panel and table are still drawn";
+}
+
+TEST(MultiGraphPrint, CancelPrintsNothingButKeepsTheColourChoice)
+{
+    GraphTabFixture f;
+    PrintSettings &shared = f.app.globals.print;
+    const PrintSettings before = shared;
+    ASSERT_EQ(before.PrintInColour, 0);
+    RecordedPages printed(f.app, [](frmPrint &d) {
+        d.Check1->setChecked(true);
+        d.Command4->click();
+    });
+    f.select({0});
+    frmMultiGraph *w = f.viewGraph();
+    ASSERT_NE(w, nullptr);
+    w->CommandPrint->click();
+    EXPECT_TRUE(printed.pages.empty());
+    EXPECT_EQ(shared.PrintInColour, 1);
+    EXPECT_EQ(shared.PrintMarginTop, before.PrintMarginTop);
+    EXPECT_EQ(shared.PrintMarginLeft, before.PrintMarginLeft);
+    EXPECT_EQ(f.app.messages, QStringList());
+}
+
+TEST(MultiGraphPrint, PrintWritesOneLandscapePage)
+{
+    GraphTabFixture f;
+    const QString pdf = f.app.home.file(QStringLiteral("multi.pdf"));
+    SetPageOpener([pdf](bool colour, PrintError &error) { return OpenPdfPage(pdf, colour, error); });
+    f.app.onModal = [](QDialog &dialog) {
+        if (auto *print = qobject_cast<frmPrint *>(&dialog))
+            print->Command3->click();
+    };
+    f.select({0, 1, 2, 3});
+    frmMultiGraph *w = f.viewGraph();
+    ASSERT_NE(w, nullptr);
+    w->CommandPrint->click();
+    SetPageOpener({});
+    EXPECT_EQ(f.app.messages, QStringList());
+    const QByteArray bytes = f.app.home.read(QStringLiteral("multi.pdf"));
+    const QString dir = qEnvironmentVariable("VT27_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        QFile::copy(pdf, QDir(dir).filePath(QStringLiteral("multigraph-print-en.pdf")));
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1)
+        << "one page";
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])")).match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_NEAR(box.captured(1).toDouble(), 842, 1) << "A4 landscape";
+    EXPECT_NEAR(box.captured(2).toDouble(), 595, 1);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "app/Twips.h"
 #include "graph/MultiGraph.h"
 #include "graphwin/ImageSurface.h"
+#include "graphwin/frmPrint.h"
 #include "shell/AppGlobals.h"
 #include "shell/frmMainListTabs.h"
 
@@ -145,6 +146,13 @@ void frmMultiGraph::scrolled()
 
 void frmMultiGraph::CommandPrint_Click()
 {
+    // The margins are locked at 0 and not applied: the page is laid out from
+    // the printable area's corner as the canvas is.
+    PrintSettings dialog = MultiGraphPrintPreset(m_sharedPrint);
+    PrintGraphPage(this, dialog, false, [this](Surface &page, std::int16_t, std::int16_t) {
+        DrawMultiGraphPage(page, m_records, m_readControls ? m_readControls() : MultiGraphControls{});
+    });
+    StoreMultiGraphPrintChoice(m_sharedPrint, dialog);
 }
 
 MultiGraphControls ReadMultiGraphControls(const frmMainGraphTab &tab)
