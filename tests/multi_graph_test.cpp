@@ -4,6 +4,7 @@
 #include "common/Conventions.h"
 #include "graph/MultiGraph.h"
 #include "graph/ReportGraph.h"
+#include "graphwin/ImageSurface.h"
 #include "support/GraphFixtures.h"
 #include "support/QtPrinters.h"
 
@@ -181,6 +182,35 @@ TEST_F(MultiFixture, ColourKeysGrowTheCanvasDownward)
     ASSERT_EQ(keys.size(), 10u);
     EXPECT_EQ(keys.back().y1, 8870);
     EXPECT_GE(small.height(), 8870 + 180);
+}
+
+// A tall font puts the table's first row below the canvas: the canvas must
+// grow until each key fits, or the keys are drawn outside the picture.
+TEST_F(MultiFixture, ColourKeysBelowTheCanvasStillLandOnIt)
+{
+    ImageSurface picture(12000, 6000);
+    const GraphFont font = SetupGraphFont(picture, QStringLiteral("MS UI Gothic"), 12);
+    cmGraphBaseInfo base;
+    base.Init(720, 720, 5000, 5000, 5);
+    DrawRecordTable(picture, font, base, Records(3));
+    const QImage image = picture.image();
+    for (int slot = 0; slot < 3; ++slot) {
+        const QColor key(RedOf(RecordColor(slot)), GreenOf(RecordColor(slot)), BlueOf(RecordColor(slot)));
+        bool found = false;
+        for (int y = 0; y < image.height() && !found; ++y)
+            for (int x = 0; x < 44 && !found; ++x)   // left of the table's text
+                found = image.pixelColor(x, y) == key;
+        EXPECT_TRUE(found) << "key of slot " << slot;
+    }
+    // A page keeps its size: the keys are drawn without growing it, and
+    // drawing ends.
+    struct Page : RecordingSurface {
+        using RecordingSurface::RecordingSurface;
+        void setSize(double, double) override {}
+    } fixed(TextMetrics::Fixed, 12000, 6000);
+    DrawRecordTable(fixed, font, base, Records(3));
+    EXPECT_EQ(fixed.height(), 6000);
+    EXPECT_EQ(fixed.lines().size(), 3u);
 }
 
 TEST_F(MultiFixture, NoRecordDrawsGraphWithoutPanel)

@@ -163,8 +163,15 @@ DrawingSize DrawRecordTable(Surface &surface, const GraphFont &font, const cmGra
     std::int16_t y = R16(y1 + lh / 2);
     surface.setDrawWidth(2);
     for (int i = 0; i < count; ++i) {
-        if (y + lh > surface.scaleHeight())
-            surface.setSize(surface.width(), surface.height() + lh);
+        // Grown a line height at a time until the key fits: when the table
+        // starts below the canvas (a tall font), one step would leave the key
+        // outside it. A page does not grow.
+        while (y + lh > surface.scaleHeight()) {
+            const double before = surface.height();
+            surface.setSize(surface.width(), before + lh);
+            if (!(surface.height() > before))
+                break;
+        }
         surface.line(xs, y, xs + 300, y, RecordColor(i));
         y = R16(y + lh);
     }
