@@ -337,6 +337,25 @@ TEST(PrintCommand, APageThatCannotBeWrittenIsAFailureNotASilentSuccess)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST(PrintCommand, PrintPdfVariableSendsThePrinterPageToAFile)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("page.pdf"));
+    const QByteArray before = qgetenv("VT27_PRINT_PDF");
+    qputenv("VT27_PRINT_PDF", path.toLocal8Bit());
+    PrintError error;
+    std::unique_ptr<PrintedPage> page = OpenPrinterPage(false, error);
+    if (before.isEmpty())
+        qunsetenv("VT27_PRINT_PDF");
+    else
+        qputenv("VT27_PRINT_PDF", before);
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(page->surface().width(), page->surface().height()) << "landscape";
+    page->surface().line(0, 0, 1440, 1440, 0);
+    EXPECT_TRUE(page->finish(error));
+    EXPECT_TRUE(dir.read(QStringLiteral("page.pdf")).startsWith("%PDF"));
+}
+
 TEST(PrintCommand, WithoutADefaultPrinterTheUserIsToldAndNothingIsWritten)
 {
     if (!qEnvironmentVariableIsEmpty("VT27_PRINT_PDF"))
