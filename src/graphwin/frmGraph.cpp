@@ -3,6 +3,7 @@
 #include "app/DialogFrame.h"
 #include "app/LocalizeForm.h"
 #include "graphwin/ImageSurface.h"
+#include "graphwin/frmPrint.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +18,8 @@ frmGraph::frmGraph(QWidget *owner, SingleGraphInput input, const PrintSettings &
     // area holds them.
     SetupFixedDialog(this, 12915, 8955 + kFrameHeightTwips);
     setModal(false);
+    // Closing ends the window and its copies.
+    setAttribute(Qt::WA_DeleteOnClose);
     ApplyDesignFont(this);
     SetTextId(this, 10);
     Picture1 = new QLabel(this);
@@ -27,6 +30,7 @@ frmGraph::frmGraph(QWidget *owner, SingleGraphInput input, const PrintSettings &
     Command2 = new QPushButton(this);
     SetTextId(Command2, 144);
     Command2->setGeometry(TwipsRect(11280, 8400, 1455, 495));
+    connect(Command1, &QPushButton::clicked, this, &frmGraph::PrintGraph);
     connect(Command2, &QPushButton::clicked, this, &QDialog::close);
     LocalizeForm(this);
     draw();
@@ -35,6 +39,13 @@ frmGraph::frmGraph(QWidget *owner, SingleGraphInput input, const PrintSettings &
 QImage frmGraph::Picture() const
 {
     return m_picture;
+}
+
+void frmGraph::PrintGraph()
+{
+    PrintGraphPage(this, m_print, true, [this](Surface &page, std::int16_t left, std::int16_t top) {
+        DrawGraph(page, m_input, false, left, top);
+    });
 }
 
 void frmGraph::draw()

@@ -18,6 +18,7 @@
 #include "device/frmYesNo.h"
 #include "graphwin/GraphScale.h"
 #include "graphwin/frmGraph.h"
+#include "graphwin/frmIrrGraph.h"
 #include "settings/ParameterFile.h"
 #include "shell/AppTables.h"
 #include "shell/GeneralSettings.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -250,13 +252,33 @@ void frmMain::connectListTabs()
         SelectAllOnFocus(g.TextB[std::size_t(i)]);
         NormalizeOnFocusLoss(g.TextB[std::size_t(i)], [i](const QString &text) { return NormalizeScaleBoxText(i, text); });
     }
-    connect(g.btnGRAPH1, &QPushButton::clicked, this, [this] {
+    connect(g.btnGRAPH1, &QPushButton::clicked, this, [this, &g] {
+        // Superimposed: that window's button, not the single graph's.
+        if (g.CheckPaintOver->isChecked())
+            return;
         const auto positions = m_globals.selection.selectedPositions(m_globals.index.size());
         if (positions.empty())
             return;
         const DataIndexEntry &entry = m_globals.index.Entries[std::size_t(positions.front())];
         m_globals.record.FileName = entry.FileName;
         OpenRecordGraph(1, JoinPath(m_globals.settings.DataFolder, entry.FileName));
+    });
+    connect(irrTab->btnGRAPH2, &QPushButton::clicked, this, [this] {
+        IrrGraphSources sources;
+        sources.index = &m_globals.index;
+        sources.selection = &m_globals.selection;
+        const QTableWidget *grid = irrTab->list.grid;
+        sources.gridRows = grid->rowCount();
+        if (const QTableWidgetItem *first = grid->item(0, 0))
+            sources.firstRowPosition = first->text();
+        for (int k = 0; k < int(irrTab->optIrrCurve.size()); ++k)
+            if (irrTab->optIrrCurve[std::size_t(k)]->isChecked())
+                sources.kind = k;
+        sources.includeLow = irrTab->list.includeLow->isChecked();
+        sources.irradianceThreshold = m_globals.parameters.IrradianceThreshold;
+        sources.colours = m_globals.settings.CurveColors;
+        sources.print = m_globals.print;
+        OpenIrrGraphWindow(this, sources);
     });
     SelectAllOnFocus(g.txtUPLOAD);
     NormalizeOnFocusLoss(g.txtUPLOAD, NormalizeUploadNumber);
