@@ -2,6 +2,7 @@
 // the dialog shows and hands back, Cancel and the close box printing nothing,
 // the page sent through the printer path as a PDF file (one landscape page,
 // the graph at the margins, colour or monochrome), and failures reported.
+// With VT27_SCREENSHOT_DIR set, a printed page is saved there as PNG.
 
 #include "app/Dialogs.h"
 #include "graphwin/GraphScale.h"
@@ -319,6 +320,42 @@ TEST(PrintCommand, FailuresAreShownAsSystemErrorsAndTheHalfPageIsDropped)
     }
 }
 
+TEST(PrintCommand, APageThatCannotBeWrittenIsAFailureNotASilentSuccess)
+{
+    PrintSeams seams;
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("missing/page.pdf"));
+    SetPageOpener([path](bool colour, PrintError &error) { return OpenPdfPage(path, colour, error); });
+    seams.answer = [](frmPrint &d) { d.Command3->click(); };
+    PrintSettings copy = DefaultPrintSettings(false);
+    bool drawn = false;
+    QWidget owner;
+    EXPECT_FALSE(PrintGraphPage(&owner, copy, true, [&](Surface &, std::int16_t, std::int16_t) { drawn = true; }));
+    EXPECT_FALSE(drawn);
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(seams.messages[0].startsWith("Number : 482\nSource : VT27\nDescription : ")) << seams.messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(PrintCommand, PrintPdfVariableSendsThePrinterPageToAFile)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("page.pdf"));
+    const QByteArray before = qgetenv("VT27_PRINT_PDF");
+    qputenv("VT27_PRINT_PDF", path.toLocal8Bit());
+    PrintError error;
+    std::unique_ptr<PrintedPage> page = OpenPrinterPage(false, error);
+    if (before.isEmpty())
+        qunsetenv("VT27_PRINT_PDF");
+    else
+        qputenv("VT27_PRINT_PDF", before);
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(page->surface().width(), page->surface().height()) << "landscape";
+    page->surface().line(0, 0, 1440, 1440, 0);
+    EXPECT_TRUE(page->finish(error));
+    EXPECT_TRUE(dir.read(QStringLiteral("page.pdf")).startsWith("%PDF"));
+}
+
 TEST(PrintCommand, WithoutADefaultPrinterTheUserIsToldAndNothingIsWritten)
 {
     if (!qEnvironmentVariableIsEmpty("VT27_PRINT_PDF"))
@@ -401,6 +438,8 @@ TEST(PrintCommand, OneLandscapePageWithTheGraphAtTheMargins)
     const QImage near = Rasterize(dir.file("near.pdf"), 72);
     const QImage far = Rasterize(dir.file("far.pdf"), 72);
     ASSERT_FALSE(near.isNull());
+    if (const QString shots = qEnvironmentVariable("VT27_SCREENSHOT_DIR"); !shots.isEmpty())
+        Rasterize(dir.file("near.pdf"), 100).save(shots + "/printed-page.png");
     const QRect a = InkBox(near), b = InkBox(far);
     ASSERT_FALSE(a.isEmpty());
     // Nothing lies above or left of the margins, and the graph moves with them.

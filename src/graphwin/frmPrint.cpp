@@ -282,6 +282,8 @@ bool PrintGraphPage(QWidget *owner, PrintSettings &windowCopy, bool allowSetMarg
             page->discard();
     }
     if (!sent) {
+        if (error.number == 0)
+            error = PrinterError(QStringLiteral("The page could not be printed"));
         ShowMessage(owner, {MessageKind::Error, QStringLiteral("システムエラー"),
                             QStringLiteral("Number : %1\nSource : %2\nDescription : %3")
                                 .arg(error.number)
