@@ -45,6 +45,9 @@ QTableWidget *MakeGrid(QWidget *owner, const QStringList &headers, const std::ve
     auto *grid = new QTableWidget(0, int(headers.size()), owner);
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->hide();
+    // Rows as compact as the text allows: the Graph tab's grid is short.
+    grid->verticalHeader()->setMinimumSectionSize(TwipsToPixels(285));
+    grid->verticalHeader()->setDefaultSectionSize(TwipsToPixels(285));
     for (int c = 0; c < int(widths.size()); ++c)
         grid->setColumnWidth(c, TwipsToPixels(widths[std::size_t(c)]));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
