@@ -1,5 +1,6 @@
 #include "app/Dialogs.h"
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -22,6 +23,11 @@ std::function<std::optional<QString>(const FileRequest &)> &FileHandler()
 std::function<std::optional<QString>(const QString &, const QString &)> &FolderHandler()
 {
     static std::function<std::optional<QString>(const QString &, const QString &)> handler;
+    return handler;
+}
+std::function<std::optional<int>(int)> &ColourHandler()
+{
+    static std::function<std::optional<int>(int)> handler;
     return handler;
 }
 std::function<void(QDialog &)> &ModalHandler()
@@ -73,6 +79,16 @@ std::optional<QString> ChooseFolder(QWidget *parent, const QString &title, const
     return folder;
 }
 
+std::optional<int> ChooseColour(QWidget *parent, int initial)
+{
+    if (ColourHandler())
+        return ColourHandler()(initial);
+    const QColor chosen = QColorDialog::getColor(QColor(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF), parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();
+}
+
 int ExecModal(QDialog &dialog)
 {
     if (ModalHandler()) {
@@ -99,6 +115,11 @@ void SetFileHandler(std::function<std::optional<QString>(const FileRequest &)> h
 void SetFolderHandler(std::function<std::optional<QString>(const QString &, const QString &)> handler)
 {
     FolderHandler() = std::move(handler);
+}
+
+void SetColourHandler(std::function<std::optional<int>(int)> handler)
+{
+    ColourHandler() = std::move(handler);
 }
 
 void SetModalHandler(std::function<void(QDialog &)> handler)

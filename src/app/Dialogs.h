@@ -33,6 +33,10 @@ struct FileRequest {
 std::optional<QString> ChooseFile(QWidget *parent, const FileRequest &request);
 std::optional<QString> ChooseFolder(QWidget *parent, const QString &title, const QString &initialFolder);
 
+// The colour dialog opened on `initial` (24-bit, red in the low byte); the
+// chosen colour, or nothing when cancelled.
+std::optional<int> ChooseColour(QWidget *parent, int initial);
+
 // Runs a dialog modally (exec). Tests get each dialog once it is shown.
 int ExecModal(QDialog &dialog);
 
@@ -40,6 +44,7 @@ int ExecModal(QDialog &dialog);
 void SetMessageHandler(std::function<bool(const MessageRequest &)> handler);
 void SetFileHandler(std::function<std::optional<QString>(const FileRequest &)> handler);
 void SetFolderHandler(std::function<std::optional<QString>(const QString &title, const QString &initial)> handler);
+void SetColourHandler(std::function<std::optional<int>(int initial)> handler);
 // Called (from the dialog's own event loop) right after a modal dialog shows.
 void SetModalHandler(std::function<void(QDialog &)> handler);
 

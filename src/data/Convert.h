@@ -14,6 +14,10 @@
 
 namespace vt27 {
 
+// The message naming, once at the end of a Convert run, the records that
+// could not be read or written.
+inline constexpr int kMessageNotConverted = 9010;
+
 struct ConvertContext {
     QString DataFolder;        // Settings::DataFolder
     QString ConvertedFolder;   // Settings::ConvertedFolder

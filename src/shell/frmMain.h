@@ -5,11 +5,15 @@
 // operation (MainWindowView).
 
 #include "device/OperationContext.h"
+#include "report/ExcelReport.h"
 #include "shell/AppGlobals.h"
 #include "shell/MainWindowRules.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <QTime>
 #include <QWidget>
+#include <array>
 
 class QDialog;
 class QLabel;
@@ -61,6 +65,11 @@ public:
     // OpenRecordGraph(0 or 1): false when the file did not load.
     bool OpenRecordGraph(int source, const QString &path);
     frmGraph *GraphWindow() const;
+
+    // Convert on the Save tab, by the chosen option.
+    void ConvertCommand();
+    // Where the reports' office and template come from (tests script it).
+    ReportOpenOptions reportOptions;
 
     // Set when ShutDown went through.
     bool ShutDownDone() const { return m_shutDown; }
@@ -118,6 +127,14 @@ private:
     void tabClicked(int index);
     void placeVersionLabel();
     void refillDayList(int tab);
+    // Day lists, Save tab and colour buttons (frmMainListWiring.cpp).
+    void connectDayLists();
+    void connectSaveTab();
+    void dayListChanged(int tab);
+    void sortDayList(int tab, int column);
+    void setAllSelections(int tab, bool value);
+    void chooseCurveColour(int slot, QLabel *swatch);
+    QStringList convertReports();
     void showLogo();
     void setTopmost(bool topmost);
 
@@ -129,6 +146,9 @@ private:
     bool m_inTick = false;
     bool m_inTabClick = false;
     bool m_shutDown = false;
+    std::array<int, 3> m_listSortOrder{};   // ListSortOrder of the Graph, Save and Irr lists
+    QTime m_pickerTime;                     // the date pickers' time of day
+    bool m_converting = false;
 };
 
 }  // namespace vt27

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -44,6 +45,9 @@ QTableWidget *MakeGrid(QWidget *owner, const QStringList &headers, const std::ve
     auto *grid = new QTableWidget(0, int(headers.size()), owner);
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->hide();
+    // Rows as compact as the text allows: the Graph tab's grid is short.
+    grid->verticalHeader()->setMinimumSectionSize(TwipsToPixels(285));
+    grid->verticalHeader()->setDefaultSectionSize(TwipsToPixels(285));
     for (int c = 0; c < int(widths.size()); ++c)
         grid->setColumnWidth(c, TwipsToPixels(widths[std::size_t(c)]));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -68,6 +72,7 @@ DayListControls MakeDayList(QWidget *owner, double header, double gridHeight, in
         *daySpan = new QSpinBox(owner);
         (*daySpan)->setRange(1, 99);
         (*daySpan)->setValue(1);
+        (*daySpan)->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
         (*daySpan)->setGeometry(Place(header, x, 480, 735, 375));
         Tagged<QLabel>(owner, 212, Place(header, x + 840, 540, 855, 255));
         x += 1800;
@@ -106,6 +111,75 @@ void SetSwatchColour(QLabel *swatch, int colour)
     QPalette p = swatch->palette();
     p.setColor(QPalette::Window, QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)));
     swatch->setPalette(p);
+}
+
+int SwatchColour(const QLabel *swatch)
+{
+    const QColor c = swatch->palette().color(QPalette::Window);
+    return Rgb(c.red(), c.green(), c.blue());
+}
+
+std::vector<DayListRow> DayListRowsOf(const QTableWidget *grid)
+{
+    std::vector<DayListRow> rows(std::size_t(grid->rowCount()));
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < kDayListColumns && c < grid->columnCount(); ++c)
+            if (const QTableWidgetItem *item = grid->item(r, c))
+                rows[std::size_t(r)][std::size_t(c)] = item->text();
+    return rows;
+}
+
+namespace {
+Qt::CheckState MarkFor(const QTableWidgetItem *positionItem, const SelectionFlags &flags)
+{
+    return flags.isSet(positionItem->text().toInt() - 1) ? Qt::Checked : Qt::Unchecked;
+}
+}  // namespace
+
+void ShowDayListRows(QTableWidget *grid, const std::vector<DayListRow> &rows, const SelectionFlags &flags)
+{
+    // The check boxes are set here, not by the user: no selection changes.
+    const QSignalBlocker quiet(grid);
+    grid->setRowCount(0);
+    grid->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        for (int c = 0; c < kDayListColumns; ++c) {
+            auto *item = new QTableWidgetItem(rows[std::size_t(r)][std::size_t(c)]);
+            if (c == 0) {
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(MarkFor(item, flags));
+            }
+            grid->setItem(r, c, item);
+        }
+    }
+}
+
+void ShowSelectionMarks(QTableWidget *grid, const SelectionFlags &flags)
+{
+    const QSignalBlocker quiet(grid);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (QTableWidgetItem *item = grid->item(r, 0))
+            item->setCheckState(MarkFor(item, flags));
+}
+
+std::vector<QStringList> TesterGridContents(const QTableWidget *grid)
+{
+    std::vector<QStringList> rows;
+    QStringList header;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem *item = grid->horizontalHeaderItem(c);
+        header << (item ? item->text() : QString());
+    }
+    rows.push_back(header);
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem *item = grid->item(r, c);
+            row << (item ? item->text() : QString());
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 frmMainGraphTab::frmMainGraphTab(QWidget *parent, double header) : QWidget(parent)

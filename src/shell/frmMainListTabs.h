@@ -3,8 +3,12 @@
 // erase), Save (day list, conversion), Irr vs Par. (day list, irradiance graph
 // kind) and the hidden Tester tab. Places are in twips inside the tab control.
 
+#include "data/DataIndex.h"
+
+#include <QStringList>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QDateEdit;
@@ -82,5 +86,15 @@ public:
 
 // Sets a swatch's colour (a 24-bit value, red in the low byte).
 void SetSwatchColour(QLabel *swatch, int colour);
+int SwatchColour(const QLabel *swatch);
+
+// A day-list grid's rows as shown (column 0 the 1-based index position).
+std::vector<DayListRow> DayListRowsOf(const QTableWidget *grid);
+// Shows the rows; each row's check box shows the flag of its position.
+void ShowDayListRows(QTableWidget *grid, const std::vector<DayListRow> &rows, const SelectionFlags &flags);
+// Ticks each row's check box when the flag of its position is set.
+void ShowSelectionMarks(QTableWidget *grid, const SelectionFlags &flags);
+// The tester grid as it stands: the header row, then the data rows.
+std::vector<QStringList> TesterGridContents(const QTableWidget *grid);
 
 }  // namespace vt27

@@ -287,72 +287,8 @@ void frmMain::connectListTabs()
     connect(g.btnUPLOAD[0], &QPushButton::clicked, this, [this] { StartUploadOrErase(m_ctx, UploadMode::Upload); });
     connect(g.btnUPLOAD[1], &QPushButton::clicked, this, [this] { StartUploadOrErase(m_ctx, UploadMode::EraseUploaded); });
     connect(testerTab->btnTESTER, &QPushButton::clicked, this, [this] { TesterDownloadButton(m_ctx); });
-    connect(testerTab->Command12, &QPushButton::clicked, this, [this] {
-        FileRequest request;
-        request.save = true;
-        request.filter = QStringLiteral("csv files (*.CSV)");
-        request.defaultSuffix = QStringLiteral("CSV");
-        if (const auto path = ChooseFile(this, request))
-            WriteTesterCsv(*path, TesterGridRows(m_ctx.state.TesterRecords));
-    });
-
-    const int tabs[3] = {1, 2, 3};
-    DayListControls *lists[3] = {&graphTab->list, &saveTab->list, &irrTab->list};
-    for (int i = 0; i < 3; ++i) {
-        const int tab = tabs[i];
-        DayListControls *list = lists[i];
-        connect(list->picker, &QDateEdit::dateChanged, this, [this, tab] {
-            if (SSTab1->currentIndex() == tab)
-                refillDayList(tab);
-        });
-        connect(list->includeLow, &QCheckBox::clicked, this, [this, tab] { refillDayList(tab); });
-        connect(list->nameFilter, &QLineEdit::textChanged, this, [this, tab] { refillDayList(tab); });
-        connect(list->grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-            if (item->column() == 0)
-                m_globals.selection.set(item->text().toInt() - 1, item->checkState() == Qt::Checked);
-        });
-        for (bool value : {true, false}) {
-            connect(value ? list->selectAll : list->clearAll, &QPushButton::clicked, this, [list, value] {
-                for (int r = 0; r < list->grid->rowCount(); ++r)
-                    if (QTableWidgetItem *item = list->grid->item(r, 0))
-                        item->setCheckState(value ? Qt::Checked : Qt::Unchecked);
-            });
-        }
-    }
-    connect(graphTab->TextDay, &QSpinBox::valueChanged, this, [this] { refillDayList(1); });
-    OnFocusLoss(saveTab->txtFileLabel, [this] {
-        if (saveTab->txtFileLabel->text() != m_globals.settings.FilePrefix) {
-            m_globals.settings.FilePrefix = saveTab->txtFileLabel->text();
-            SaveSettings(m_globals.settings, m_globals.programFolder);
-        }
-    });
-}
-
-void frmMain::refillDayList(int tab)
-{
-    DayListControls *list = tab == 1 ? &graphTab->list : tab == 2 ? &saveTab->list : &irrTab->list;
-    DayListFilter filter;
-    filter.StartDate = list->picker->date();
-    filter.Days = tab == 1 ? graphTab->TextDay->value() : 1;
-    filter.IncludeLow = list->includeLow->isChecked();
-    filter.IrradianceThreshold = m_globals.parameters.IrradianceThreshold;
-    filter.NameFilter = list->nameFilter->text();
-    const auto rows = FillDayList(m_globals.index, filter);
-    m_globals.selection.clear();
-    QTableWidget *grid = list->grid;
-    const QSignalBlocker quiet(grid);
-    grid->setRowCount(0);
-    grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        for (int c = 0; c < kDayListColumns; ++c) {
-            auto *item = new QTableWidgetItem(rows[std::size_t(r)][std::size_t(c)]);
-            if (c == 0) {
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(Qt::Unchecked);
-            }
-            grid->setItem(r, c, item);
-        }
-    }
+    connectDayLists();
+    connectSaveTab();
 }
 
 // --- Dialogs of the first tab ------------------------------------------------

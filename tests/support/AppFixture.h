@@ -70,6 +70,7 @@ struct AppFixture {
         SetModalHandler({});
         SetFileHandler({});
         SetFolderHandler({});
+        SetColourHandler({});
         SetLanguageOffset(kEnglishOffset);
     }
 
