@@ -365,6 +365,29 @@ TEST(MultiGraphPrint, CancelPrintsNothingButKeepsTheColourChoice)
     EXPECT_EQ(f.app.messages, QStringList());
 }
 
+TEST(MultiGraphPrint, NoPrinterIsReportedAndTheWindowStays)
+{
+    GraphTabFixture f;
+    SetPageOpener([](bool, PrintError &error) {
+        error = {482, QStringLiteral("VT27"), QStringLiteral("No default printer is installed")};
+        return std::unique_ptr<PrintedPage>();
+    });
+    f.app.onModal = [](QDialog &dialog) {
+        if (auto *print = qobject_cast<frmPrint *>(&dialog))
+            print->Command3->click();
+    };
+    f.select({0, 1});
+    QPointer<frmMultiGraph> w(f.viewGraph());
+    ASSERT_FALSE(w.isNull());
+    w->CommandPrint->click();
+    SetPageOpener({});
+    ASSERT_EQ(f.app.messages.size(), 1);
+    EXPECT_TRUE(f.app.messages.front().startsWith(QStringLiteral("Number : 482")));
+    EXPECT_TRUE(f.app.messages.front().contains(QStringLiteral("No default printer is installed")));
+    ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(w->MultiRecordCount(), 2);
+}
+
 TEST(MultiGraphPrint, PrintWritesOneLandscapePage)
 {
     GraphTabFixture f;
