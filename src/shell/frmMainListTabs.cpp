@@ -8,6 +8,7 @@
 #include "shell/AppTables.h"
 #include "shell/UiText.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -151,6 +152,13 @@ void ShowDayListRows(QTableWidget *grid, const std::vector<DayListRow> &rows, co
             }
             grid->setItem(r, c, item);
         }
+    }
+    // The designed widths suit the designed font; a column whose values need
+    // more room (a time with seconds, a long name) grows instead of eliding.
+    for (int c = 0; c < kDayListColumns; ++c) {
+        const int designed = grid->columnWidth(c);
+        grid->resizeColumnToContents(c);
+        grid->setColumnWidth(c, std::max(designed, grid->columnWidth(c)));
     }
 }
 
