@@ -42,6 +42,13 @@ QString FormatZeroPadded(long long value, int digits);
 // decimal separator, no trailing zeros, a zero before the point ("0.5"), and
 // an exponent only for magnitudes below 1e-9 or from 1e15 on.
 QString FormatGeneral(double value);
+// The same texts as plain ASCII in a buffer of at least kNumberTextCapacity
+// bytes, for writers that put thousands of numbers into one file; they return
+// the length. FormatFixedTo takes decimals from 0 to kMaxBufferedDecimals.
+constexpr int kNumberTextCapacity = 400;
+constexpr int kMaxBufferedDecimals = 60;
+int FormatFixedTo(char *out, double value, int decimals);
+int FormatGeneralTo(char *out, double value);
 
 // Fixed patterns of data files, commands, file names and the log.
 QString FormatDateFixed(const QDate &date);          // yyyy/mm/dd
