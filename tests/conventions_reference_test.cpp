@@ -141,9 +141,12 @@ double refRoundDecimals(double value, int decimals)
 }
 
 // Blanks, then a sign, digits, a point and digits, then an exponent
-// (e, E, d or D) only when digits follow; read with from_chars.
-double refNumeric(const std::string &text)
+// (e, E, d or D) only when digits follow; read with from_chars. `length`
+// gets the count of characters up to the number's end, 0 without a number.
+double refNumeric(const std::string &text, size_t *length = nullptr)
 {
+    if (length)
+        *length = 0;
     size_t p = text.find_first_not_of(" \t\r\n");
     if (p == std::string::npos)
         return 0.0;
@@ -167,8 +170,11 @@ double refNumeric(const std::string &text)
             for (; q < text.size() && std::isdigit((unsigned char)text[q]); ++q)
                 exponent += text[q];
             number += exponent;
+            p = q;
         }
     }
+    if (length)
+        *length = p;
     if (number[0] == '+')
         number.erase(0, 1);
     double value = 0.0;
@@ -279,7 +285,7 @@ TEST(NumberFormatsAgainstReference, LeadingNumberIsIdenticalBitForBit)
     std::vector<std::string> texts = {
         "", " ", "-", "+", ".", "-.", "0", "-0", "+0", "-0.000", "7", "-7", "+4", "5.", ".5", "-.5", "00012",
         "1.2.3", "12-3", "1e3", "1E-2x", "2d3", "2D+3", "1e", "1e+", "1e999", "1e-999", "-1e999", "abc", "3V",
-        "1,5", "\t 42,OK", "\r\n5", "  12.345  ", "9007199254740992", "9007199254740993", "9007199254740991.5",
+        "1,5", "\t 42,OK", " \t", "  -", " 7 ", "\r\n-2.5e+3,", "0x10", "1..2", "\r\n5", "  12.345  ", "9007199254740992", "9007199254740993", "9007199254740991.5",
         "18446744073709551615", "18446744073709551616", "1234567890123456789", "12345678901234567890",
         "0.0000000000000000000001", "0.00000000000000000000001", "0.1234567890123456789", "123456789012345678.9",
         "99999999999999999999999999999999999999999", "0.30000000000000004", "2.2250738585072014e-308",
@@ -302,6 +308,11 @@ TEST(NumberFormatsAgainstReference, LeadingNumberIsIdenticalBitForBit)
         const QString s = QString::fromLatin1(t.c_str());
         ASSERT_PRED2(sameDouble, NumericValue(s), refNumeric(t)) << '"' << t << '"';
         ASSERT_PRED2(sameDouble, QuickNumericValue(s), refNumeric(t)) << '"' << t << '"';
+        size_t expectedLength = 0;
+        const double expected = refNumeric(t, &expectedLength);
+        qsizetype length = -1;
+        ASSERT_PRED2(sameDouble, NumericValue(s, &length), expected) << '"' << t << '"';
+        ASSERT_EQ(size_t(length), expectedLength) << '"' << t << '"';
     }
 }
 

@@ -69,12 +69,26 @@ double parseScanned(QStringView number)
     return res.ec == std::errc() ? v : 0.0;
 }
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
 // Powers of ten that a double holds exactly.
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxExactPowerOfTen = 22;
+constexpr std::uint64_t kIntegerPowersOfTen[] = {1,
+                                                 10,
+                                                 100,
+                                                 1000,
+                                                 10000,
+                                                 100000,
+                                                 1000000,
+                                                 10000000,
+                                                 100000000,
+                                                 1000000000,
+                                                 10000000000,
+                                                 100000000000,
+                                                 1000000000000,
+                                                 10000000000000,
+                                                 100000000000000,
+                                                 1000000000000000};
 constexpr std::uint64_t kMaxExactInteger = std::uint64_t(1) << 53;
 
 // The 15 significant digits of |value| (finite, not zero) as the printf form
@@ -106,39 +120,75 @@ int writeUnsigned(char *out, std::uint64_t n)
 constexpr int kFixedOverhead = 330;
 static_assert(kFixedOverhead + kMaxBufferedDecimals <= kNumberTextCapacity);
 
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// The fixed form of a value read from text with at most `Decimals` decimals
+// (nearly every value of a file), or -1 for any other value. Such a value is
+// the double nearest to k / 10^Decimals; having at most 15 significant
+// digits, its 15-digit form is exactly that decimal, so nothing is left to
+// round.
+template <int Decimals>
+int formatShortDecimalWith(char *out, double magnitude, bool negative)
+{
+    constexpr double scale = kExactPowersOfTen[Decimals];
+    const auto k = std::uint64_t(magnitude * scale + 0.5);   // the test below decides
+    if (double(k) / scale != magnitude)
+        return -1;
+    constexpr std::uint64_t unit = kIntegerPowersOfTen[Decimals];
+    auto whole = std::uint32_t(k / unit);   // below 1e9
+    std::uint64_t fraction = k % unit;
+    int length = 1;   // digits of the whole part
+    while (length < 9 && whole >= kIntegerPowersOfTen[length])
+        ++length;
+    const bool minus = negative && k != 0;
+    const int size = int(minus) + length + (Decimals > 0 ? 1 + Decimals : 0);
+    // Written from the right: the decimals, the point, the whole part two
+    // digits a step.
+    char *p = out + size;
+    if constexpr (Decimals > 0) {
+        for (int i = 0; i < Decimals; ++i, fraction /= 10)
+            *--p = char('0' + fraction % 10);
+        *--p = '.';
+    }
+    while (whole >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (whole % 100), 2);
+        whole /= 100;
+    }
+    if (p > out + int(minus))
+        *--p = char('0' + whole);
+    if (minus)
+        *--p = '-';
+    return size;
+}
+
+inline int formatShortDecimal(char *out, double value, int decimals)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e9))
+        return -1;
+    const bool negative = std::signbit(value);
+    switch (decimals) {
+    case 0: return formatShortDecimalWith<0>(out, magnitude, negative);
+    case 1: return formatShortDecimalWith<1>(out, magnitude, negative);
+    case 2: return formatShortDecimalWith<2>(out, magnitude, negative);
+    case 3: return formatShortDecimalWith<3>(out, magnitude, negative);
+    case 4: return formatShortDecimalWith<4>(out, magnitude, negative);
+    case 5: return formatShortDecimalWith<5>(out, magnitude, negative);
+    case 6: return formatShortDecimalWith<6>(out, magnitude, negative);
+    default: return -1;
+    }
+}
+
 // The fixed form of a finite value. `out` and `scratch` hold at least
 // kFixedOverhead + max(decimals, 0) bytes each.
 int formatFixedFinite(char *out, char *scratch, double value, int decimals)
 {
-    // A value read from text with at most `decimals` decimals (nearly every
-    // value of a file) is the double nearest to k / 10^decimals; having at
-    // most 15 significant digits, its 15-digit form is exactly that decimal,
-    // so nothing is left to round.
-    if (decimals >= 0 && decimals <= 6 && std::fabs(value) < 1e9) {
-        const double scaled = std::fabs(value) * kExactPowersOfTen[decimals];
-        const auto k = std::uint64_t(scaled + 0.5);   // any near k will do: the test below decides
-        if (double(k) / kExactPowersOfTen[decimals] == std::fabs(value)) {
-            char digits[24];
-            int size = writeUnsigned(digits, k);
-            int o = 0;
-            if (k != 0 && std::signbit(value))
-                out[o++] = '-';
-            if (size <= decimals) {   // 0.0xy: zeros before the digits
-                const int pad = decimals + 1 - size;
-                std::memmove(digits + pad, digits, size_t(size));
-                std::memset(digits, '0', size_t(pad));
-                size += pad;
-            }
-            std::memcpy(out + o, digits, size_t(size - decimals));
-            o += size - decimals;
-            if (decimals > 0) {
-                out[o++] = '.';
-                std::memcpy(out + o, digits + size - decimals, size_t(decimals));
-                o += decimals;
-            }
-            return o;
-        }
-    }
+    const int shortForm = formatShortDecimal(out, value, decimals);
+    if (shortForm >= 0)
+        return shortForm;
     // The 15-digit form D with value = D x 10^(exponent - 14), rounded half
     // away from zero to `decimals` digits after the point.
     char *d = scratch;
@@ -323,36 +373,73 @@ const DisplayFormats &filledDisplayFormats()
 
 }  // namespace
 
-double NumericValue(QStringView text)
+namespace {
+
+// The number at the start of the text (after the blanks), by the full rule;
+// *stop is set just past it.
+Q_NEVER_INLINE double parseNumberAt(const char16_t *start, const char16_t *end, const char16_t **stop)
 {
-    const QChar *p = text.data();
-    const QChar *const end = p + text.size();
-    while (p < end && isBlank(*p))
+    const QStringView text(start, end);
+    bool digit = false;
+    const qsizetype length = scanNumber(text, 0, &digit);
+    *stop = start + length;
+    return parseScanned(text.first(length));
+}
+
+// NumericValue on [p, end); *stop is set just past the number (to p when
+// there is none).
+inline double leadingNumber(const char16_t *p, const char16_t *const end, const char16_t **stop)
+{
+    const char16_t *const text = p;
+    while (p < end && *p <= u' ' && (*p == u' ' || *p == u'\t' || *p == u'\r' || *p == u'\n'))
         ++p;
-    const QChar *const start = p;
+    const char16_t *const start = p;
     // Plain decimals (nearly every value of a file): the digits as an integer
-    // m and the count f of decimals. With m and 10^f exact doubles, m / 10^f
-    // is the correctly rounded value, as the full parse gives.
+    // m and the count of decimals. With m and 10^decimals exact doubles,
+    // m / 10^decimals is the correctly rounded value, as the full parse gives.
     bool negative = false;
     if (p < end && (*p == u'+' || *p == u'-'))
         negative = *p++ == u'-';
     std::uint64_t m = 0;
-    int digits = 0, decimals = 0;
-    for (; p < end && isDigit(*p); ++p, ++digits)
-        m = m * 10 + (p->unicode() - u'0');
-    if (p < end && *p == u'.')
-        for (++p; p < end && isDigit(*p); ++p, ++digits, ++decimals)
-            m = m * 10 + (p->unicode() - u'0');
-    if (digits == 0)
+    const char16_t *digitsStart = p;
+    for (; p < end && unsigned(*p - u'0') < 10; ++p)
+        m = m * 10 + unsigned(*p - u'0');
+    qsizetype digits = p - digitsStart;
+    qsizetype decimals = 0;
+    if (p < end && *p == u'.') {
+        digitsStart = ++p;
+        for (; p < end && unsigned(*p - u'0') < 10; ++p)
+            m = m * 10 + unsigned(*p - u'0');
+        decimals = p - digitsStart;
+        digits += decimals;
+    }
+    if (digits == 0) {
+        *stop = text;
         return 0.0;
+    }
     const bool exponent = p < end && (*p == u'e' || *p == u'E' || *p == u'd' || *p == u'D');
     if (!exponent && digits <= 19 && m <= kMaxExactInteger && decimals <= kMaxExactPowerOfTen) {
+        *stop = p;
         const double v = double(m) / kExactPowersOfTen[decimals];
         return negative ? -v : v;
     }
-    bool digit = false;
-    const QStringView rest(start, end);
-    return parseScanned(rest.first(scanNumber(rest, 0, &digit)));
+    return parseNumberAt(start, end, stop);
+}
+
+}  // namespace
+
+double NumericValue(QStringView text)
+{
+    const char16_t *stop = nullptr;
+    return leadingNumber(text.utf16(), text.utf16() + text.size(), &stop);
+}
+
+double NumericValue(QStringView text, qsizetype *length)
+{
+    const char16_t *stop = nullptr;
+    const double value = leadingNumber(text.utf16(), text.utf16() + text.size(), &stop);
+    *length = stop - text.utf16();
+    return value;
 }
 
 bool IsNumeric(QStringView text)
@@ -439,12 +526,22 @@ double RoundDecimals(double value, int decimals)
     return std::signbit(value) ? -result : result;
 }
 
-int FormatFixedTo(char *out, double value, int decimals)
+namespace {
+
+Q_NEVER_INLINE int formatFixedBuffered(char *out, double value, int decimals)
 {
     if (!std::isfinite(value))
         return formatNonFinite(out, value);
     char scratch[kNumberTextCapacity];
     return formatFixedFinite(out, scratch, value, std::clamp(decimals, 0, kMaxBufferedDecimals));
+}
+
+}  // namespace
+
+int FormatFixedTo(char *out, double value, int decimals)
+{
+    const int shortForm = formatShortDecimal(out, value, decimals);
+    return shortForm >= 0 ? shortForm : formatFixedBuffered(out, value, decimals);
 }
 
 QString FormatFixed(double value, int decimals)

@@ -17,6 +17,9 @@ namespace vt27 {
 // digits, one period and an exponent are taken up to the first character that
 // cannot continue the number. Empty or non-numeric text reads as 0.
 double NumericValue(QStringView text);
+// The same, also giving the count of characters up to the number's end (0
+// when the text holds no number), for readers that go on after it.
+double NumericValue(QStringView text, qsizetype *length);
 
 // True when the whole text (surrounding blanks aside) is one number.
 bool IsNumeric(QStringView text);
