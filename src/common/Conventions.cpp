@@ -338,13 +338,21 @@ struct DisplayFormats {
     QString shortDatePattern;
     QString timePattern;
     bool filled = false;
+    // The last date formatted: the records of a conversion share their days.
+    bool hasLastDate = false;
+    QDate lastDate;
+    QString lastDateText;
 };
 
 // The display locale with its patterns, worked out once per locale: dates and
 // times are formatted for every CSV file and list row.
 DisplayFormats &displayFormats()
 {
-    static DisplayFormats formats{QLocale::system(), {}, {}, false};
+    static DisplayFormats formats = [] {
+        DisplayFormats f;
+        f.locale = QLocale::system();
+        return f;
+    }();
     return formats;
 }
 
@@ -646,6 +654,7 @@ void SetDisplayLocale(const QLocale &locale)
     DisplayFormats &f = displayFormats();
     f.locale = locale;
     f.filled = false;
+    f.hasLastDate = false;
 }
 
 QLocale DisplayLocale() { return displayFormats().locale; }
@@ -654,8 +663,14 @@ QString TimePattern() { return filledDisplayFormats().timePattern; }
 
 QString FormatShortDate(const QDate &date)
 {
-    const DisplayFormats &f = filledDisplayFormats();
-    return f.locale.toString(date, f.shortDatePattern);
+    filledDisplayFormats();
+    DisplayFormats &f = displayFormats();
+    if (!f.hasLastDate || f.lastDate != date) {
+        f.lastDateText = f.locale.toString(date, f.shortDatePattern);
+        f.lastDate = date;
+        f.hasLastDate = true;
+    }
+    return f.lastDateText;
 }
 
 QString FormatSystemTime(const QTime &time)
