@@ -1,7 +1,20 @@
 // Data files at scale: the folder scan over 9,999 files, loading with the
 // STC conversion, and the CSV conversion of 1,000 records. Each is paired with
 // a plain C++ baseline on the same files in the same run; the ratios are
-// printed at the end.
+// printed at the end: median [first quartile, third quartile] of the pairs,
+// by wall time and by the thread's CPU time.
+//
+// Ratios on the shared 2-core build machine (six runs, load 1.5 to 2.5):
+//   scan      1.06 to 1.24 (cpu 1.07 to 1.24), quartiles within 0.96 to 1.31
+//   load      8.1 to 8.5 (cpu the same), quartiles within 7.0 to 9.8
+//   convert   1.62 to 1.73 (cpu 1.93 to 2.28), quartiles within 1.28 to 2.4
+// The same benchmark on the code before the number parse and formats, the
+// loading path and the CSV writer were reworked: scan 1.07, load 23.0,
+// convert cpu 3.18 (its wall times too unsteady to tell: quartiles 0.57 to
+// 2.98). Goals: scan 1.5, convert 2. What is left of convert's CPU time is
+// mostly the file system: a CSV replaced through a new file and a rename
+// costs some 1.4 times the plain overwrite of the baseline here, and that
+// replacement keeps an earlier file whole when writing fails.
 
 #include "data/Convert.h"
 #include "data/CsvExport.h"
@@ -128,8 +141,13 @@ double quantile(std::vector<double> values, double q)
 // round n / blocks), so that a writer can spread its rounds over several
 // folders. `warmUpRounds` untimed rounds come first: the timed ones then find
 // every file in the page cache and replace files that exist.
-template <typename Subject, typename Baseline>
-void runPaired(benchmark::State &state, int blocks, int warmUpRounds, Subject subject, Baseline baseline)
+//
+// `warm`, when given, runs untimed before each side of a pair (reading the
+// block's files again), so that neither side finds them in the processor's
+// caches just because the other side has read them a moment before.
+template <typename Subject, typename Baseline, typename Warm = void (*)(int)>
+void runPaired(benchmark::State &state, int blocks, int warmUpRounds, Subject subject, Baseline baseline,
+               Warm warm = [](int) {})
 {
     using Clock = std::chrono::steady_clock;
     int n = 0;
@@ -148,6 +166,7 @@ void runPaired(benchmark::State &state, int blocks, int warmUpRounds, Subject su
             const bool subjectFirst = (n % blocks + n / blocks) % 2 == 0;
             for (int k = 0; k < 2; ++k) {
                 const bool runSubject = (k == 0) == subjectFirst;
+                warm(n);
                 const auto start = Clock::now();
                 const double cpuStart = threadCpuSeconds();
                 if (runSubject)
@@ -187,6 +206,17 @@ constexpr int kOutputSets = 3;
 
 int firstRecord(int n) { return n % kBlocks * kBlockRecords; }
 int outputSet(int n) { return n / kBlocks % kOutputSets; }
+
+// Reads the data files of block n, as both sides are about to.
+void readBlock(int n)
+{
+    static std::vector<char> buffer(1 << 16);
+    for (int k = firstRecord(n); k < firstRecord(n) + kBlockRecords; ++k) {
+        std::FILE *in = std::fopen(folder().paths[size_t(k)].c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
+        std::fclose(in);
+    }
+}
 
 }  // namespace
 
@@ -238,7 +268,8 @@ static void BM_LoadDataFile(benchmark::State &state)
                 benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
                 std::fclose(in);
             }
-        });
+        },
+        readBlock);
 }
 BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
@@ -281,7 +312,8 @@ static void BM_ConvertSelectedData(benchmark::State &state)
                 std::fwrite(f.csvBytes[k].constData(), 1, f.csvBytes[k].size(), out);
                 std::fclose(out);
             }
-        });
+        },
+        readBlock);
     if (!ok)
         state.SkipWithError("conversion failed");
 }
