@@ -8,7 +8,7 @@
 // load and convert four):
 //   scan      1.06 to 1.24 (cpu 1.07 to 1.24), quartiles within 0.96 to 1.31
 //   load      8.1 to 8.5 (cpu the same), quartiles within 7.0 to 9.8
-//   convert   1.69 to 1.73 (cpu 2.09 to 2.28), quartiles within 1.34 to 2.6
+//   convert   1.69 to 1.73 (cpu 2.09 to 2.28), quartiles within 1.34 to 2.38
 // (Without the warm caches, which favour the baseline's plain read, load gave
 // 4.8 to 5.2 with quartiles 3.5 to 8.5, convert 1.62 to 1.65, cpu 1.93 to 2.14.)
 // The same benchmark on the code before the number parse and formats, the
