@@ -1,7 +1,23 @@
 // Data files at scale: the folder scan over 9,999 files, loading with the
 // STC conversion, and the CSV conversion of 1,000 records. Each is paired with
 // a plain C++ baseline on the same files in the same run; the ratios are
-// printed at the end.
+// printed at the end: median [first quartile, third quartile] of the pairs,
+// by wall time and by the thread's CPU time.
+//
+// Ratios on the shared 2-core build machine (load 1.5 to 2.5; scan six runs,
+// load and convert four):
+//   scan      1.06 to 1.24 (cpu 1.07 to 1.24), quartiles within 0.96 to 1.31
+//   load      8.1 to 8.5 (cpu the same), quartiles within 7.0 to 9.8
+//   convert   1.69 to 1.73 (cpu 2.09 to 2.28), quartiles within 1.34 to 2.38
+// (Without the warm caches, which favour the baseline's plain read, load gave
+// 4.8 to 5.2 with quartiles 3.5 to 8.5, convert 1.62 to 1.65, cpu 1.93 to 2.14.)
+// The same benchmark on the code before the number parse and formats, the
+// loading path and the CSV writer were reworked: scan 1.07, load 23.0,
+// convert cpu 3.18 (its wall times too unsteady to tell: quartiles 0.57 to
+// 2.98). Goals: scan 1.5, convert 2. What is left of convert's CPU time is
+// mostly the file system: a CSV replaced through a new file and a rename
+// costs some 1.4 times the plain overwrite of the baseline here, and that
+// replacement keeps an earlier file whole when writing fails.
 
 #include "data/Convert.h"
 #include "data/CsvExport.h"
@@ -101,12 +117,6 @@ Folder &folder()
     return f;
 }
 
-// Runs the subject and its baseline alternately in every iteration, so that
-// other work on a shared machine slows both alike. The reported time is the
-// subject's; the counters give the baseline's time and the ratio of the two
-// (the median of the per-iteration ratios). On a busy shared machine the
-// wall times mostly measure waiting for a core; the ratio of the thread's CPU
-// times (user and system, so the file system work stays in) is given beside it.
 double threadCpuSeconds()
 {
     timespec t{};
@@ -114,40 +124,101 @@ double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-template <typename Subject, typename Baseline>
-void runPaired(benchmark::State &state, Subject subject, Baseline baseline)
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[size_t(q * double(values.size() - 1) + 0.5)];
+}
+
+// Runs the subject and its baseline on the same block of work, block after
+// block, the order swapped from block to block, so that whatever else the machine is
+// doing slows both alike; every block pair gives one ratio. The reported time
+// is the subject's; the counters give the median ratio with its quartiles, by
+// wall time and by the thread's CPU time (user and system, so the file system
+// work stays in; on a busy shared machine the wall times also hold waits for a
+// core and for the disk, the CPU times do not).
+//
+// Blocks are numbered on from round to round (block n is part n % blocks of
+// round n / blocks), so that a writer can spread its rounds over several
+// folders. `warmUpRounds` untimed rounds come first: the timed ones then find
+// every file in the page cache and replace files that exist.
+//
+// `warm`, when given, runs untimed before each side of a pair (reading the
+// block's files again), so that neither side finds them in the processor's
+// caches just because the other side has read them a moment before.
+template <typename Subject, typename Baseline, typename Warm = void (*)(int)>
+void runPaired(benchmark::State &state, int blocks, int warmUpRounds, Subject subject, Baseline baseline,
+               Warm warm = [](int) {})
 {
     using Clock = std::chrono::steady_clock;
+    int n = 0;
+    for (; n < warmUpRounds * blocks; ++n) {
+        subject(n);
+        baseline(n);
+    }
     std::vector<double> ratios, cpuRatios;
     double baselineTotal = 0;
-    bool subjectFirst = false;
     for (auto _ : state) {
-        double times[2] = {0, 0};   // subject, baseline
-        double cpu[2] = {0, 0};
-        for (int k = 0; k < 2; ++k) {
-            const bool runSubject = (k == 0) == subjectFirst;
-            const auto start = Clock::now();
-            const double cpuStart = threadCpuSeconds();
-            if (runSubject)
-                subject();
-            else
-                baseline();
-            cpu[runSubject ? 0 : 1] = threadCpuSeconds() - cpuStart;
-            times[runSubject ? 0 : 1] = std::chrono::duration<double>(Clock::now() - start).count();
+        double subjectTime = 0;
+        for (int b = 0; b < blocks; ++b, ++n) {
+            double times[2] = {0, 0};   // subject, baseline
+            double cpu[2] = {0, 0};
+            // Every block goes first as often as second over the rounds.
+            const bool subjectFirst = (n % blocks + n / blocks) % 2 == 0;
+            for (int k = 0; k < 2; ++k) {
+                const bool runSubject = (k == 0) == subjectFirst;
+                warm(n);
+                const auto start = Clock::now();
+                const double cpuStart = threadCpuSeconds();
+                if (runSubject)
+                    subject(n);
+                else
+                    baseline(n);
+                cpu[runSubject ? 0 : 1] = threadCpuSeconds() - cpuStart;
+                times[runSubject ? 0 : 1] = std::chrono::duration<double>(Clock::now() - start).count();
+            }
+            subjectTime += times[0];
+            baselineTotal += times[1];
+            if (times[1] > 0)
+                ratios.push_back(times[0] / times[1]);
+            if (cpu[1] > 0)
+                cpuRatios.push_back(cpu[0] / cpu[1]);
         }
-        if (cpu[1] > 0)
-            cpuRatios.push_back(cpu[0] / cpu[1]);
-        subjectFirst = !subjectFirst;
-        state.SetIterationTime(times[0]);
-        baselineTotal += times[1];
-        if (times[1] > 0)
-            ratios.push_back(times[0] / times[1]);
+        state.SetIterationTime(subjectTime);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(cpuRatios.begin(), cpuRatios.end());
-    state.counters["cpu_ratio"] = cpuRatios.empty() ? 0.0 : cpuRatios[cpuRatios.size() / 2];
-    state.counters["baseline_ms"] = benchmark::Counter(baselineTotal * 1e3 / std::max<double>(1, ratios.size()));
-    state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    state.counters["baseline_ms"] = baselineTotal * 1e3 / std::max<double>(1, double(state.iterations()));
+    state.counters["ratio"] = quantile(ratios, 0.5);
+    state.counters["ratio_q1"] = quantile(ratios, 0.25);
+    state.counters["ratio_q3"] = quantile(ratios, 0.75);
+    state.counters["cpu_ratio"] = quantile(cpuRatios, 0.5);
+    state.counters["cpu_q1"] = quantile(cpuRatios, 0.25);
+    state.counters["cpu_q3"] = quantile(cpuRatios, 0.75);
+    state.counters["pairs"] = double(ratios.size());
+}
+
+// Loading and conversion go in blocks of this many records (ten blocks).
+constexpr int kBlockRecords = 100;
+constexpr int kBlocks = kConvertedRecords / kBlockRecords;
+// The conversions of one round go to one of this many folders (per side):
+// a file is replaced only rounds after it was written, when the disk has long
+// taken it, instead of waiting for its last write, which on a shared disk
+// takes as long as the other work on it makes it take.
+constexpr int kOutputSets = 3;
+
+int firstRecord(int n) { return n % kBlocks * kBlockRecords; }
+int outputSet(int n) { return n / kBlocks % kOutputSets; }
+
+// Reads the data files of block n, as both sides are about to.
+void readBlock(int n)
+{
+    static std::vector<char> buffer(1 << 16);
+    for (int k = firstRecord(n); k < firstRecord(n) + kBlockRecords; ++k) {
+        std::FILE *in = std::fopen(folder().paths[size_t(k)].c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
+        std::fclose(in);
+    }
 }
 
 }  // namespace
@@ -161,12 +232,12 @@ static void BM_ScanDataFolder(benchmark::State &state)
     SelectionFlags flags;
     std::string line;
     runPaired(
-        state,
-        [&] {
+        state, 1, 1,
+        [&](int) {
             ScanDataFolder(f.data, index, flags);
             benchmark::DoNotOptimize(index.Entries.data());
         },
-        [&] {
+        [&](int) {
             for (const std::string &path : f.paths) {
                 std::ifstream in(path, std::ios::binary);
                 for (int i = 0; i < 21 && std::getline(in, line); ++i)
@@ -176,7 +247,7 @@ static void BM_ScanDataFolder(benchmark::State &state)
     if (index.size() != kFolderFiles)
         state.SkipWithError("scan incomplete");
 }
-BENCHMARK(BM_ScanDataFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_ScanDataFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(25);
 
 // Loading 1,000 records (parse, scaling, STC conversion) against reading the
 // same bytes.
@@ -185,39 +256,57 @@ static void BM_LoadDataFile(benchmark::State &state)
     Folder &f = folder();
     MeasurementRecord record;
     std::vector<char> buffer(1 << 16);
+    std::vector<QString> paths;
+    for (int k = 0; k < kConvertedRecords; ++k)
+        paths.push_back(QString::fromStdString(f.paths[k]));
     runPaired(
-        state,
-        [&] {
-            for (int k = 0; k < kConvertedRecords; ++k)
-                benchmark::DoNotOptimize(LoadDataFile(QString::fromStdString(f.paths[k]), record));
+        state, kBlocks, 1,
+        [&](int n) {
+            for (int k = firstRecord(n); k < firstRecord(n) + kBlockRecords; ++k)
+                benchmark::DoNotOptimize(LoadDataFile(paths[k], record));
         },
-        [&] {
-            for (int k = 0; k < kConvertedRecords; ++k) {
+        [&](int n) {
+            for (int k = firstRecord(n); k < firstRecord(n) + kBlockRecords; ++k) {
                 std::FILE *in = std::fopen(f.paths[k].c_str(), "rb");
                 benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
                 std::fclose(in);
             }
-        });
+        },
+        readBlock);
 }
-BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 // Convert "Selected Data" over 1,000 records against reading the same data
 // files and writing the same CSV bytes with plain C++.
 static void BM_ConvertSelectedData(benchmark::State &state)
 {
     Folder &f = folder();
-    ConvertContext context;
-    context.DataFolder = f.data;
-    context.ConvertedFolder = f.out;
+    std::vector<ConvertContext> contexts(kOutputSets);
+    std::vector<std::string> baselineFolders;
+    for (int set = 0; set < kOutputSets; ++set) {
+        const QString suffix = QString::number(set);
+        QDir().mkpath(f.out + suffix);
+        QDir().mkpath(f.outBaseline + suffix);
+        contexts[size_t(set)].DataFolder = f.data;
+        contexts[size_t(set)].ConvertedFolder = f.out + suffix;
+        baselineFolders.push_back(QFile::encodeName(f.outBaseline + suffix).toStdString());
+    }
     MeasurementRecord record;
     std::vector<char> buffer(1 << 16);
-    const std::string outFolder = QFile::encodeName(f.outBaseline).toStdString();
+    std::vector<SelectionFlags> blockFlags(kBlocks);
+    for (int k = 0; k < kConvertedRecords; ++k)
+        blockFlags[size_t(k / kBlockRecords)].set(k, true);
     bool ok = true;
     runPaired(
-        state,
-        [&] { ok = ConvertSelectedData(f.index, f.flags, context, record).WrittenPaths.size() == kConvertedRecords; },
-        [&] {
-            for (int k = 0; k < kConvertedRecords; ++k) {
+        state, kBlocks, kOutputSets,
+        [&](int n) {
+            const ConvertResult result =
+                ConvertSelectedData(f.index, blockFlags[size_t(n % kBlocks)], contexts[size_t(outputSet(n))], record);
+            ok = ok && result.WrittenPaths.size() == kBlockRecords;
+        },
+        [&](int n) {
+            const std::string &outFolder = baselineFolders[size_t(outputSet(n))];
+            for (int k = firstRecord(n); k < firstRecord(n) + kBlockRecords; ++k) {
                 std::FILE *in = std::fopen(f.paths[k].c_str(), "rb");
                 benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
                 std::fclose(in);
@@ -226,11 +315,12 @@ static void BM_ConvertSelectedData(benchmark::State &state)
                 std::fwrite(f.csvBytes[k].constData(), 1, f.csvBytes[k].size(), out);
                 std::fclose(out);
             }
-        });
+        },
+        readBlock);
     if (!ok)
         state.SkipWithError("conversion failed");
 }
-BENCHMARK(BM_ConvertSelectedData)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_ConvertSelectedData)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 namespace {
 
@@ -241,11 +331,17 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            const auto it = r.counters.find("ratio");
-            const auto cpu = r.counters.find("cpu_ratio");
-            if (!r.error_occurred && it != r.counters.end())
-                m_lines.push_back(r.benchmark_name() + " / baseline = " + std::to_string(it->second.value)
-                                  + (cpu != r.counters.end() ? " (cpu " + std::to_string(cpu->second.value) + ")" : ""));
+            const auto value = [&r](const char *name) {
+                const auto it = r.counters.find(name);
+                return it == r.counters.end() ? 0.0 : it->second.value;
+            };
+            if (r.error_occurred || r.counters.find("ratio") == r.counters.end())
+                continue;
+            char line[256];
+            std::snprintf(line, sizeof line, "%-24s / baseline = %.2f [%.2f, %.2f] (cpu %.2f [%.2f, %.2f]) over %.0f pairs",
+                          r.run_name.function_name.c_str(), value("ratio"), value("ratio_q1"), value("ratio_q3"),
+                          value("cpu_ratio"), value("cpu_q1"), value("cpu_q3"), value("pairs"));
+            m_lines.push_back(line);
         }
     }
     void Finalize() override

@@ -10,7 +10,9 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace vt27;
 using vt27::test::RecordValues;
@@ -102,6 +104,53 @@ TEST(RecordCsv, JapaneseLabels)
     EXPECT_EQ(lines[35], QStringLiteral("電圧[V],電流[A]"));
     EXPECT_EQ(RecordCsvBytes(loaded(RecordValues{})),
               (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+}
+
+TEST(RecordCsv, BytesAreTheLinesForAnyValues)
+{
+    // The file bytes are written without the line strings; any record, in
+    // either language, must give the same text. Huge values and a long name
+    // make the bytes outgrow their first buffer.
+    std::mt19937_64 random(438);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-12, 12), decimals(0, 7);
+    auto value = [&](int kind) {
+        const double v = unit(random) * std::pow(10.0, exponent(random));
+        switch (kind % 4) {
+        case 0: return std::round(v * 1000) / 1000;
+        case 1: return QString::number(v, 'f', decimals(random)).toDouble();
+        case 2: return v;
+        default: return kind % 8 == 3 ? 1e300 * unit(random) : std::nan("");
+        }
+    };
+    const QString names[] = {QStringLiteral("BATT No1"), QStringLiteral("太陽電池Ａ"), QString(),
+                             QString(20000, u'x')};
+    JapaneseTexts restoresEnglish;
+    for (int n = 0; n < 40; ++n) {
+        MeasurementRecord r;
+        r.DeviceName = names[n % 4];
+        r.SensorType = SensorTypeFromFlags(n);
+        r.MeasureDate = QDate(2013, 1 + n % 12, 1 + n % 28);
+        r.MeasureTime = QTime(n % 24, n % 60, (7 * n) % 60);
+        r.AirTemperature = value(n);
+        r.VoltageRange = std::int16_t(n * 997);
+        r.CurrentRange = std::int16_t(-n);
+        r.SensorConstant = value(n + 1);
+        r.Rs = value(n + 2);
+        r.SeriesCount = std::int16_t(n);
+        for (auto &c : r.Characteristics) {
+            c.Measured = value(n + 3);
+            c.Stc = value(n);
+        }
+        for (int i = 0; i < kCurvePointCount; ++i)
+            r.RawCurve[i] = CurvePoint{value(n + i % 3), value(n), 0.0};
+        for (int offset : {kEnglishOffset, kJapaneseOffset}) {
+            SetLanguageOffset(offset);
+            const QStringList lines = RecordCsvLines(r);
+            ASSERT_EQ(RecordCsvBytes(r), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8())
+                << "record " << n << " language " << offset;
+        }
+    }
 }
 
 TEST(RecordCsv, WrittenToConvertedFolderOrProgramFolder)

@@ -1,6 +1,7 @@
 // Data files: the name, the write rules, loading back into the record, and
 // the mended write path (refused names, atomic replace, short replies).
 
+#include "common/Conventions.h"
 #include "data/DataFile.h"
 #include "support/DataFileFixture.h"
 #include "support/QtPrinters.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QStringEncoder>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vt27;
@@ -414,6 +416,31 @@ TEST(LoadDataFile, ValuesThatAreNotNumbersReadAsZero)
     EXPECT_EQ(r.RawCurve[0].Current, 0.0);
 }
 
+TEST(LoadDataFile, CurveFieldsReadAsTheirLeadingNumbers)
+{
+    // Voltage and current are the leading numbers of fields 1 and 2, whatever
+    // the rest of the field or the line holds.
+    const char *const curveLines[] = {
+        "0,1.5,2.5",      "0, 1.5 ,  2.5 ", "0,1.5V,2.5A,x", "0,,",          "0,-.5,+2",   "0,1.2.3,4.5.6",
+        "0,1e2,3E-1",     "0,1e,2d1",        "0,x1,2",        "0,12,3,4,5,6", "0,-0,-0.000", "0,9007199254740993,1",
+        "0,0.1234567890123456789,7",       "0,1,\t3",       "0,5.,6.",    "0,.25,.5e1",
+    };
+    for (const char *curveLine : curveLines) {
+        TempDir dir;
+        QStringList lines = test::MakeReplyLines(RecordValues{});
+        lines[40] = QString::fromLatin1(curveLine);   // point 0
+        dir.write(QStringLiteral("f.VDF"), test::DataFileBytesFromLines(lines, "a", "b"));
+        MeasurementRecord r;
+        ASSERT_TRUE(LoadDataFile(dir.file(QStringLiteral("f.VDF")), r)) << curveLine;
+        const QStringList fields = QString::fromLatin1(curveLine).split(u',');
+        const double voltage = NumericValue(fields[1]), current = NumericValue(fields[2]);
+        EXPECT_EQ(r.RawCurve[0].Voltage, voltage) << curveLine;
+        EXPECT_EQ(std::signbit(r.RawCurve[0].Voltage), std::signbit(voltage)) << curveLine;
+        EXPECT_EQ(r.RawCurve[0].Current, current) << curveLine;
+        EXPECT_EQ(std::signbit(r.RawCurve[0].Current), std::signbit(current)) << curveLine;
+    }
+}
+
 TEST(LoadDataFile, ReadsShiftJisAndOtherLineEnds)
 {
     TempDir dir;
@@ -431,6 +458,9 @@ TEST(LoadDataFile, ReadsShiftJisAndOtherLineEnds)
         {"sjis.VDF", sjis.encode(text)},
         {"lf.VDF", QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8()},
         {"nofinal.VDF", text.chopped(2).toUtf8()},
+        {"cr.VDF", QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).toUtf8()},
+        // Text after the last line the load reads cannot change how the lines are decoded.
+        {"trailing.VDF", text.toUtf8() + sjis.encode(QStringLiteral("余分な行\r\n"))},
     };
     for (const auto &f : files) {
         dir.write(QString::fromLatin1(f.name), f.bytes);

@@ -17,6 +17,9 @@ namespace vt27 {
 // digits, one period and an exponent are taken up to the first character that
 // cannot continue the number. Empty or non-numeric text reads as 0.
 double NumericValue(QStringView text);
+// The same, also giving the count of characters up to the number's end (0
+// when the text holds no number), for readers that go on after it.
+double NumericValue(QStringView text, qsizetype *length);
 
 // True when the whole text (surrounding blanks aside) is one number.
 bool IsNumeric(QStringView text);
@@ -42,6 +45,13 @@ QString FormatZeroPadded(long long value, int digits);
 // decimal separator, no trailing zeros, a zero before the point ("0.5"), and
 // an exponent only for magnitudes below 1e-9 or from 1e15 on.
 QString FormatGeneral(double value);
+// The same texts as plain ASCII in a buffer of at least kNumberTextCapacity
+// bytes, for writers that put thousands of numbers into one file; they return
+// the length. FormatFixedTo takes decimals from 0 to kMaxBufferedDecimals.
+constexpr int kNumberTextCapacity = 400;
+constexpr int kMaxBufferedDecimals = 60;
+int FormatFixedTo(char *out, double value, int decimals);
+int FormatGeneralTo(char *out, double value);
 
 // Fixed patterns of data files, commands, file names and the log.
 QString FormatDateFixed(const QDate &date);          // yyyy/mm/dd

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 namespace vt27 {
 
@@ -115,26 +116,116 @@ QStringList RecordCsvLines(const MeasurementRecord &r)
     return lines;
 }
 
+namespace {
+
+// The labels of lines 1 to 34 (each with its comma) and line 36 of one
+// language as UTF-8, converted once: the text table does not change.
+struct RecordCsvLabels {
+    std::array<QByteArray, 34> lines;   // texts 901..934
+    QByteArray curveHeading;           // texts 950 and 951
+};
+
+RecordCsvLabels makeRecordCsvLabels(int languageOffset)
+{
+    auto text = [languageOffset](int id) { return StoredText(id + languageOffset).value_or(QString()); };
+    RecordCsvLabels labels;
+    for (int k = 0; k < int(labels.lines.size()); ++k)
+        labels.lines[size_t(k)] = (text(901 + k) + u',').toUtf8();
+    labels.curveHeading = (text(950) + u',' + text(951)).toUtf8();
+    return labels;
+}
+
+const RecordCsvLabels &recordCsvLabels()
+{
+    static const RecordCsvLabels english = makeRecordCsvLabels(kEnglishOffset);
+    static const RecordCsvLabels japanese = makeRecordCsvLabels(kJapaneseOffset);
+    return IsJapanese() ? japanese : english;
+}
+
+// Appends to a byte array through a raw pointer; room is made in large steps.
+class ByteWriter {
+public:
+    explicit ByteWriter(QByteArray &bytes, qsizetype expected) : m_bytes(bytes) { m_bytes.resize(expected); }
+    ~ByteWriter() { m_bytes.truncate(m_size); }
+    char *room(qsizetype n)
+    {
+        if (m_size + n > m_bytes.size())
+            m_bytes.resize(std::max(m_size + n, 2 * m_bytes.size()));
+        return m_bytes.data() + m_size;
+    }
+    void advance(qsizetype n) { m_size += n; }
+    void append(const char *data, qsizetype n) { std::memcpy(room(n), data, size_t(n)); m_size += n; }
+    void append(const QByteArray &data) { append(data.constData(), data.size()); }
+    void append(char c) { *room(1) = c; ++m_size; }
+    void lineEnd() { append("\r\n", 2); }
+
+private:
+    QByteArray &m_bytes;
+    qsizetype m_size = 0;
+};
+
+void appendPlain(ByteWriter &out, double value)
+{
+    char *p = out.room(kNumberTextCapacity + 2);
+    // The minus sign takes the place of the leading blank.
+    const int n = FormatGeneralTo(p + 1, value);
+    int size;
+    if (p[1] == '-') {
+        std::memmove(p, p + 1, size_t(n));
+        size = n;
+    } else {
+        p[0] = ' ';
+        size = n + 1;
+    }
+    p[size++] = ' ';
+    out.advance(size);
+}
+
+}  // namespace
+
 QByteArray RecordCsvBytes(const MeasurementRecord &r)
 {
+    // The same text as RecordCsvLines, written straight into the bytes: a
+    // conversion writes hundreds of these files with some 800 numbers each.
+    const RecordCsvLabels &labels = recordCsvLabels();
     QByteArray bytes;
-    bytes.reserve(8192);
-    QString head;
-    head.reserve(2048);
-    for (const QString &line : recordCsvHead(r)) {
-        head += line;
-        head += kCrLf;
+    {
+        ByteWriter out(bytes, 8192);
+        const QByteArray texts[] = {r.DeviceName.toUtf8(), FormatShortDate(r.MeasureDate).toUtf8(),
+                                    FormatSystemTime(r.MeasureTime).toUtf8()};
+        for (int k = 0; k < 3; ++k) {
+            out.append(labels.lines[size_t(k)]);
+            out.append(texts[k]);
+            out.lineEnd();
+        }
+        const double ranges[] = {r.AirTemperature, double(r.VoltageRange), double(r.CurrentRange), kSamplingPitch};
+        for (int k = 0; k < 4; ++k) {
+            out.append(labels.lines[size_t(3 + k)]);
+            appendPlain(out, ranges[k]);
+            out.lineEnd();
+        }
+        out.append(labels.lines[7]);
+        out.append(r.SensorType.toUtf8());
+        out.lineEnd();
+        const auto values = labelledValues(r);
+        for (int k = 0; k < int(values.size()); ++k) {
+            out.append(labels.lines[size_t(8 + k)]);
+            appendPlain(out, values[size_t(k)]);
+            out.lineEnd();
+        }
+        out.lineEnd();
+        out.append(labels.curveHeading);
+        out.lineEnd();
+        forEachCsvPoint(r, [&out](double v, double i) {
+            char *p = out.room(2 * kNumberTextCapacity + 3);
+            int n = FormatFixedTo(p, v, 3);
+            p[n++] = ',';
+            n += FormatFixedTo(p + n, i, 3);
+            p[n++] = '\r';
+            p[n++] = '\n';
+            out.advance(n);
+        });
     }
-    bytes += head.toUtf8();   // one conversion for the 36 labelled lines
-    char line[2 * kFixedTextCapacity + 3];
-    forEachCsvPoint(r, [&](double v, double i) {
-        int n = FormatFixedChars(line, v, 3);
-        line[n++] = ',';
-        n += FormatFixedChars(line + n, i, 3);
-        line[n++] = '\r';
-        line[n++] = '\n';
-        bytes.append(line, n);
-    });
     return bytes;
 }
 

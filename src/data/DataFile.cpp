@@ -3,7 +3,6 @@
 #include "common/Conventions.h"
 #include "data/CsvExport.h"
 #include "data/FileReplace.h"
-#include "data/NumberText.h"
 #include "data/StcConversion.h"
 #include "shell/ProgramFolder.h"
 
@@ -15,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -57,27 +57,51 @@ qsizetype scanLineEnds(const QByteArray &bytes, qsizetype &from, int &lines, int
 // A data file is a few kilobytes; reading stops here whatever the file holds.
 constexpr qsizetype kMaxReadBytes = 4 * 1024 * 1024;
 
+// A whole data file (some 8.6 KiB) is read before its lines are counted: when
+// the file ends within this many bytes the line limit is kept by readLine
+// instead, and the bytes are looked at once less.
+constexpr qsizetype kCountLinesAfter = 64 * 1024;
+
 }  // namespace
 
 struct DataLineReader::Impl {
     QString text;
     qsizetype pos = 0;
+    int linesLeft = INT_MAX;
     QByteArray head;   // kept between files: the scan reads thousands of heads
 
-    // Decodes into the text buffer, reusing its memory.
-    void decode(QByteArrayView bytes)
+    // Decodes into the text buffer, reusing its memory. False when the bytes
+    // are not valid UTF-8 (the buffer then holds nothing useful).
+    bool decodeUtf8(QByteArrayView bytes)
     {
         pos = 0;
         QStringDecoder utf8(QStringDecoder::Utf8);
         text.resize(bytes.size());   // UTF-8 never yields more UTF-16 units than bytes
         const QChar *end = utf8.appendToBuffer(text.data(), bytes);
-        if (!utf8.hasError()) {
-            text.truncate(end - text.constData());
+        text.truncate(end - text.constData());
+        return !utf8.hasError();
+    }
+
+    void decode(QByteArrayView bytes)
+    {
+        if (decodeUtf8(bytes))
             return;
-        }
         // Files written on a Japanese system before the move to UTF-8 are Shift_JIS.
         QStringDecoder sjis("Shift_JIS");
-        text = sjis.isValid() ? sjis.decode(bytes) : utf8.decode(bytes);
+        text = sjis.isValid() ? sjis.decode(bytes) : QStringDecoder(QStringDecoder::Utf8).decode(bytes);
+    }
+
+    // The first maxLines lines of the bytes, which were read without counting
+    // them; decoded as if only those lines had been read, so that whatever
+    // follows them cannot change how they are decoded.
+    void decodeLines(const QByteArray &bytes, int maxLines)
+    {
+        if (decodeUtf8(bytes))
+            return;
+        qsizetype from = 0;
+        int lines = 0;
+        const qsizetype end = scanLineEnds(bytes, from, lines, maxLines, true);
+        decode(QByteArrayView(bytes).first(end >= 0 ? end : bytes.size()));
     }
 };
 
@@ -124,7 +148,10 @@ bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePat
 #endif
     QByteArray &bytes = d->head;
     bytes.resize(0);
-    qsizetype chunk = maxLines <= 64 ? 1024 : 16384;
+    // The scan's few lines stop the reading early; a load's whole file is
+    // read first and its lines counted only when it turns out large.
+    bool counting = maxLines <= 64;
+    qsizetype chunk = counting ? 1024 : 16384;
     qsizetype scanned = 0;
     int lines = 0;
     bool ok = true;
@@ -137,7 +164,15 @@ bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePat
             break;
         }
         bytes.resize(old + got);
+        chunk = 16384;
         const bool atEnd = got == 0 || bytes.size() >= kMaxReadBytes;
+        if (!counting) {
+            if (atEnd)
+                break;
+            if (bytes.size() < kCountLinesAfter)
+                continue;
+            counting = true;
+        }
         const qsizetype end = scanLineEnds(bytes, scanned, lines, maxLines, atEnd);
         if (end >= 0) {
             bytes.resize(end);
@@ -147,7 +182,6 @@ bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePat
             bytes.truncate(std::min(bytes.size(), kMaxReadBytes));
             break;
         }
-        chunk = 16384;
     }
 #ifdef Q_OS_WIN
     std::fclose(file);
@@ -156,29 +190,51 @@ bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePat
 #endif
     if (!ok)
         return false;
-    d->decode(bytes);
+    if (counting)
+        d->decode(bytes);
+    else
+        d->decodeLines(bytes, maxLines);
+    d->linesLeft = maxLines;
     return true;
 }
 
-void DataLineReader::setBytes(const QByteArray &bytes) { d->decode(bytes); }
+void DataLineReader::setBytes(const QByteArray &bytes)
+{
+    d->decode(bytes);
+    d->linesLeft = INT_MAX;
+}
 
 bool DataLineReader::readLine(QStringView &line)
 {
     const QString &t = d->text;
     const qsizetype n = t.size();
-    if (d->pos >= n)
+    if (d->pos >= n || d->linesLeft <= 0)
         return false;
-    const QChar *data = t.constData();
-    qsizetype i = d->pos;
-    while (i < n && data[i] != u'\r' && data[i] != u'\n')
-        ++i;
-    line = QStringView(data + d->pos, i - d->pos);
+    --d->linesLeft;
+    const char16_t *const data = reinterpret_cast<const char16_t *>(t.constData());
+    const char16_t *const start = data + d->pos;
+    const char16_t *const end = data + n;
+    const char16_t *p = start;
+    // CR and LF lie below 14: four characters at a time pass while none of
+    // them does, then one at a time.
+    constexpr std::uint64_t kOnes = 0x0001000100010001, kHighBits = 0x8000800080008000;
+    for (std::uint64_t four; end - p >= 4; p += 4) {
+        std::memcpy(&four, p, sizeof four);
+        if ((four - kOnes * 14) & ~four & kHighBits)
+            break;
+    }
+    while (p < end && (*p > u'\r' || (*p != u'\r' && *p != u'\n')))
+        ++p;
+    line = QStringView(start, p - start);
     // CR LF, a lone CR or a lone LF ends the line.
-    if (i < n && data[i] == u'\r')
-        ++i;
-    if (i < n && data[i] == u'\n' && (i == d->pos + line.size() || data[i - 1] == u'\r'))
-        ++i;
-    d->pos = i;
+    if (p < end && *p == u'\r') {
+        ++p;
+        if (p < end && *p == u'\n')
+            ++p;
+    } else if (p < end) {
+        ++p;
+    }
+    d->pos = p - data;
     return true;
 }
 
@@ -191,18 +247,28 @@ bool DataLineReader::readLine(QString &line)
     return true;
 }
 
-bool DataLineReader::atEnd() const { return d->pos >= d->text.size(); }
+bool DataLineReader::atEnd() const { return d->pos >= d->text.size() || d->linesLeft <= 0; }
 
 namespace {
 
+// The position of the first comma at or after `from`; the line's size when
+// there is none.
+qsizetype nextComma(QStringView line, qsizetype from)
+{
+    const char16_t *const data = line.utf16();
+    const qsizetype n = line.size();
+    while (from < n && data[from] != u',')
+        ++from;
+    return from;
+}
+
 QStringView thirdField(QStringView line)
 {
-    const qsizetype first = line.indexOf(u',');
-    const qsizetype second = first < 0 ? -1 : line.indexOf(u',', first + 1);
-    if (second < 0)
+    const qsizetype first = nextComma(line, 0);
+    const qsizetype second = first < line.size() ? nextComma(line, first + 1) : first;
+    if (second == line.size())
         return {};
-    const qsizetype third = line.indexOf(u',', second + 1);
-    return third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1);
+    return line.sliced(second + 1, nextComma(line, second + 1) - second - 1);
 }
 
 }  // namespace
@@ -258,7 +324,7 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     if (!reader.readLine(line) || line != QLatin1String(kDataFileHeader))
         return false;
 
-    auto number = [&reader] { return QuickNumericValue(ReadHeaderValueView(reader)); };
+    auto number = [&reader] { return NumericValue(ReadHeaderValueView(reader)); };
     auto int16 = [&number] { return RoundToInt16(number()); };
 
     record.DataNumber = int16();
@@ -303,16 +369,18 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     for (int i = 0; i < kCurvePointCount; ++i) {
         if (!reader.readLine(line))
             return false;
-        // Fields 1 and 2 (voltage, current) of a line of three or more.
-        const qsizetype c1 = line.indexOf(u',');
-        const qsizetype c2 = c1 < 0 ? -1 : line.indexOf(u',', c1 + 1);
-        if (c2 < 0)
+        // Fields 1 and 2 (voltage, current) of a line of three or more. A
+        // number ends before the comma that ends its field.
+        const qsizetype c1 = nextComma(line, 0);
+        if (c1 == line.size())
             return false;
-        qsizetype c3 = line.indexOf(u',', c2 + 1);
-        if (c3 < 0)
-            c3 = line.size();
-        record.RawCurve[i].Voltage = QuickNumericValue(line.mid(c1 + 1, c2 - c1 - 1));
-        record.RawCurve[i].Current = QuickNumericValue(line.mid(c2 + 1, c3 - c2 - 1));
+        qsizetype length = 0;
+        const double voltage = NumericValue(line.sliced(c1 + 1), &length);
+        const qsizetype c2 = nextComma(line, c1 + 1 + length);
+        if (c2 == line.size())
+            return false;
+        record.RawCurve[i].Voltage = voltage;
+        record.RawCurve[i].Current = NumericValue(line.sliced(c2 + 1));
     }
     if (!reader.readLine(line))   // "End"
         return false;

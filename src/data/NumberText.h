@@ -1,24 +1,24 @@
 #pragma once
-// Fast paths for the number texts of data and CSV files. Results are the same
-// as NumericValue and FormatFixed of the shared conventions (tests compare
-// them); these only avoid their allocations on the hot paths of loading and
-// CSV conversion, where thousands of values pass per record.
+// The number texts of data and CSV files on their hot paths. The shared
+// conventions now parse and format without allocation themselves; these names
+// stay for the data code and give exactly the same results (tests compare
+// them).
 
-#include <QByteArray>
+#include "common/Conventions.h"
+
 #include <QString>
 #include <QStringView>
 
 namespace vt27 {
 
-// NumericValue(text) for plain decimals ("-12.345", "  7"); anything else is
-// handed to NumericValue.
+// NumericValue(text).
 double QuickNumericValue(QStringView text);
 
 // FormatFixed(value, decimals) for decimals 0..9.
 QString QuickFormatFixed(double value, int decimals);
 // The same text written to `out`, which holds at least kFixedTextCapacity
 // bytes; returns its length.
-constexpr int kFixedTextCapacity = 400;
+constexpr int kFixedTextCapacity = kNumberTextCapacity;
 int FormatFixedChars(char *out, double value, int decimals);
 
 }  // namespace vt27

@@ -21,19 +21,20 @@ void ConvertToStc(MeasurementRecord &record)
     const double r = np != 0.0 ? record.Rs * ns / np : 0.0;
     const double kappa = record.Kappa;
 
+    const double dT = t2 - t1;
+    // No measured irradiance: the ratio cannot be formed, every point fails.
+    const double dI = g1 != 0.0 ? (g2 / g1 - 1.0) * isc1 : NAN;
+    const bool termsFinite = std::isfinite(a) && std::isfinite(b) && std::isfinite(r) && std::isfinite(dT)
+                             && std::isfinite(dI);
     for (int i = 0; i < kCurvePointCount; ++i) {
         const double i1 = record.RawCurve[i].Current;
         const double v1 = record.RawCurve[i].Voltage;
         CurvePoint &out = record.StcCurve[i];
-        const double dT = t2 - t1;
-        // No measured irradiance: the ratio cannot be formed, the point fails.
-        const double dI = g1 != 0.0 ? (g2 / g1 - 1.0) * isc1 : NAN;
         const double i2 = i1 + dI + a * dT;
         const double dVr = (i2 - i1) * r;
         const double dVk = kappa * i2 * dT;
         const double v2 = v1 + b * dT - dVr - dVk;
-        const bool ok = std::isfinite(a) && std::isfinite(b) && std::isfinite(r) && std::isfinite(dT)
-                        && std::isfinite(dI) && std::isfinite(i2) && std::isfinite(dVr) && std::isfinite(dVk)
+        const bool ok = termsFinite && std::isfinite(i2) && std::isfinite(dVr) && std::isfinite(dVk)
                         && std::isfinite(v2);
         out.Current = ok ? i2 : 0.0;
         out.Voltage = ok ? v2 : 0.0;
