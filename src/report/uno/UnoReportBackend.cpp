@@ -3,8 +3,10 @@
 // workbook with the template's page copied in, filled, given the graph and
 // stored as .xls.
 
+#include "PngEncode.h"
 #include "UnoOffice.h"
 #include "UnoUtil.h"
+#include "report/CellBlocks.h"
 #include "report/ReportBackend.h"
 
 #include <com/sun/star/awt/Point.hpp>
@@ -17,6 +19,7 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/frame/XLoadable.hpp>
@@ -31,6 +34,11 @@
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XSheetAnnotation.hpp>
+#include <com/sun/star/sheet/XSheetAnnotations.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationsSupplier.hpp>
+#include <com/sun/star/table/CellAddress.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
@@ -39,6 +47,7 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/uno/RuntimeException.hpp>
 #include <com/sun/star/uno/Sequence.hxx>
 #include <com/sun/star/util/NumberFormat.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -48,6 +57,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -87,6 +97,8 @@ public:
         m_addresses.clear();
         m_ranges.clear();
         m_needsDateFormat.clear();
+        m_templateDateFormats.clear();
+        m_pageStyleName.clear();
         if (!QFileInfo(templatePath).isFile()) {
             m_error = QStringLiteral("no template at %1").arg(templatePath);
             return false;
@@ -156,8 +168,7 @@ public:
             } catch (...) {
             }
         }
-        m_template.clear();
-        m_define.clear();
+        ForgetOfficeObjects();
         m_office.Stop(m_options.stopTimeoutMs);
     }
 
@@ -166,10 +177,22 @@ public:
     int Restarts() const override { return m_restarts; }
 
 private:
-    bool Restart()
+    // References into the office that one office process serves.
+    void ForgetOfficeObjects()
     {
         m_template.clear();
         m_define.clear();
+        m_format.clear();
+        m_templateDrawPages.clear();
+        m_factory.clear();
+        m_graphics.clear();
+        m_annotated.clear();
+        m_templateDateFormats.clear();
+    }
+
+    bool Restart()
+    {
+        ForgetOfficeObjects();
         m_office.Stop(2000);
         ++m_restarts;
         return m_office.Start(m_options.officeProgram, m_options.startTimeoutMs, &m_error) && OpenTemplate();
@@ -178,9 +201,10 @@ private:
     Reference<css::lang::XComponent> NewDocument()
     {
         const Reference<css::uno::XComponentContext> ctx = m_office.Context();
+        if (!m_factory.is())
+            m_factory = ctx->getServiceManager();
         Reference<css::lang::XComponent> doc(
-            ctx->getServiceManager()->createInstanceWithContext("com.sun.star.sheet.SpreadsheetDocument", ctx),
-            UNO_QUERY_THROW);
+            m_factory->createInstanceWithContext("com.sun.star.sheet.SpreadsheetDocument", ctx), UNO_QUERY_THROW);
         return doc;
     }
 
@@ -189,9 +213,21 @@ private:
         try {
             Reference<css::lang::XComponent> doc = NewDocument();
             Reference<css::frame::XLoadable> loadable(doc, UNO_QUERY_THROW);
-            loadable->load(Props({Prop("URL", Any(FileUrl(m_templatePath))),
-                            Prop("FilterName", Any(OUString("MS Excel 97"))),
-                            Prop("ReadOnly", Any(true))}));
+            // From memory: the office neither locks the file nor could ever
+            // write it, and the copy it keeps can be prepared once per run
+            // (a document loaded read-only from its file ignores changes).
+            QFile file(m_templatePath);
+            if (!file.open(QIODevice::ReadOnly)) {
+                m_error = QStringLiteral("the template cannot be read: ") + file.errorString();
+                return false;
+            }
+            const QByteArray bytes = file.readAll();
+            const Sequence<sal_Int8> data(reinterpret_cast<const sal_Int8 *>(bytes.constData()),
+                                          static_cast<sal_Int32>(bytes.size()));
+            loadable->load(Props({Prop("URL", Any(OUString("private:stream"))),
+                                  Prop("InputStream", Any(css::io::SequenceInputStream::createStreamFromSequence(
+                                                          m_office.Context(), data))),
+                                  Prop("FilterName", Any(OUString("MS Excel 97")))}));
             m_template = doc;
             const Reference<css::container::XNameAccess> sheets(
                 Reference<css::sheet::XSpreadsheetDocument>(doc, UNO_QUERY_THROW)->getSheets(), UNO_QUERY_THROW);
@@ -200,7 +236,11 @@ private:
                 return false;
             }
             m_define.set(sheets->getByName("define"), UNO_QUERY_THROW);
+            m_format.set(sheets->getByName("format"), UNO_QUERY_THROW);
             ReadPageSetup(doc, sheets);
+            ReadAnnotatedCells();
+            // Without touching the draw pages the copy drops the template's pictures.
+            m_templateDrawPages = Reference<css::drawing::XDrawPagesSupplier>(doc, UNO_QUERY_THROW)->getDrawPages();
             return true;
         } catch (const css::uno::Exception &e) {
             m_error = QStringLiteral("the template cannot be read: ") + Q(e.Message);
@@ -264,7 +304,13 @@ private:
         if (!m_pageNames.hasElements())
             return;
         Step([&] {
-            Reference<css::beans::XMultiPropertySet>(PageStyleOf(book, Any(page)), UNO_QUERY_THROW)
+            // Every copy of the page gets the same style name.
+            if (m_pageStyleName.isEmpty())
+                Reference<css::beans::XPropertySet>(page, UNO_QUERY_THROW)->getPropertyValue("PageStyle") >>= m_pageStyleName;
+            const Reference<css::container::XNameAccess> pageStyles(
+                Reference<css::style::XStyleFamiliesSupplier>(book, UNO_QUERY_THROW)->getStyleFamilies()->getByName("PageStyles"),
+                UNO_QUERY_THROW);
+            Reference<css::beans::XMultiPropertySet>(pageStyles->getByName(m_pageStyleName), UNO_QUERY_THROW)
                 ->setPropertyValues(m_pageNames, m_pageValues);
         });
     }
@@ -307,14 +353,75 @@ private:
         return address;
     }
 
+    // Cells of the template's page that carry a note: a block write would
+    // clear the note, so these are written one by one.
+    void ReadAnnotatedCells()
+    {
+        m_annotated.clear();
+        Step([&] {
+            const Reference<css::sheet::XSheetAnnotations> notes =
+                Reference<css::sheet::XSheetAnnotationsSupplier>(m_format, UNO_QUERY_THROW)->getAnnotations();
+            const sal_Int32 count = notes->getCount();
+            for (sal_Int32 i = 0; i < count; ++i) {
+                const css::table::CellAddress at =
+                    Reference<css::sheet::XSheetAnnotation>(notes->getByIndex(i), UNO_QUERY_THROW)->getPosition();
+                m_annotated.insert(CellKey(at.Column, at.Row));
+            }
+        });
+    }
+
+    static qint64 CellKey(sal_Int32 column, sal_Int32 row) { return (static_cast<qint64>(row) << 20) | column; }
+
+    // Gives the template's date and time cells a date or time format unless
+    // they have one. Done once per run on the template, which is never saved:
+    // every copy of the page then carries the format, at no cost per report.
+    // Returns false for a cell whose format must be set on the page instead.
+    bool FormatTemplateDateCell(const ReportCellValue &value, const QString &code)
+    {
+        const QString key = value.defineCell + u'|' + code;
+        const auto known = m_templateDateFormats.constFind(key);
+        if (known != m_templateDateFormats.constEnd())
+            return *known;
+        const QString address = MappedAddress(value.defineCell);
+        bool done = address.isEmpty();   // nothing to format
+        if (!done) {
+            done = Step([&] {
+                const Reference<css::beans::XPropertySet> cells(m_format->getCellRangeByName(U(address)), UNO_QUERY_THROW);
+                const Reference<css::util::XNumberFormats> formats =
+                    Reference<css::util::XNumberFormatsSupplier>(m_template, UNO_QUERY_THROW)->getNumberFormats();
+                sal_Int32 current = 0;
+                cells->getPropertyValue("NumberFormat") >>= current;
+                sal_Int16 type = 0;
+                formats->getByKey(current)->getPropertyValue("Type") >>= type;
+                if (type & (css::util::NumberFormat::DATE | css::util::NumberFormat::TIME))
+                    return;
+                const css::lang::Locale locale("en", "US", "");
+                sal_Int32 wanted = formats->queryKey(U(code), locale, false);
+                if (wanted < 0)
+                    wanted = formats->addNew(U(code), locale);
+                cells->setPropertyValue("NumberFormat", Any(wanted));
+                sal_Int32 now = -1;
+                cells->getPropertyValue("NumberFormat") >>= now;
+                if (now != wanted)
+                    throw css::uno::RuntimeException("the template keeps its format");
+            });
+        }
+        m_templateDateFormats.insert(key, done);
+        return done;
+    }
+
     // Gives the page's date and time cells a date or time format unless the
     // template already has one there (decided once per run, as every copy of
-    // the page is alike).
+    // the page is alike). Only for cells the template could not be given it.
     void FormatDateCells(const Reference<css::lang::XComponent> &book, const Reference<css::table::XCellRange> &page,
                          const ReportRequest &request)
     {
         for (const ReportCellValue &value : request.cells) {
             if (value.kind != ReportCellValue::Kind::Date && value.kind != ReportCellValue::Kind::Time)
+                continue;
+            const QString code =
+                value.kind == ReportCellValue::Kind::Date ? request.dateFormatCode : request.timeFormatCode;
+            if (m_templateDateFormats.value(value.defineCell + u'|' + code, false))
                 continue;
             const std::optional<css::table::CellRangeAddress> r = MappedRange(value.defineCell, page);
             if (!r || !m_needsDateFormat.value(value.defineCell, true))
@@ -334,8 +441,6 @@ private:
                     if (!m_needsDateFormat.value(value.defineCell))
                         return;
                 }
-                const QString code =
-                    value.kind == ReportCellValue::Kind::Date ? request.dateFormatCode : request.timeFormatCode;
                 const css::lang::Locale locale("en", "US", "");
                 sal_Int32 wanted = formats->queryKey(U(code), locale, false);
                 if (wanted < 0)
@@ -367,29 +472,63 @@ private:
         return range;
     }
 
-    void WriteMappedCell(const Reference<css::table::XCellRange> &page, const ReportCellValue &value)
+    void WriteCell(const Reference<css::table::XCellRange> &page, sal_Int32 column, sal_Int32 row,
+                   const ReportCellValue &value)
     {
-        const std::optional<css::table::CellRangeAddress> r = MappedRange(value.defineCell, page);
-        if (!r)
-            return;   // an empty or invalid address leaves the value out
-        Step([&] {
+        const Reference<css::table::XCell> cell = page->getCellByPosition(column, row);
+        if (value.kind == ReportCellValue::Kind::Text)
+            Reference<css::text::XTextRange>(cell, UNO_QUERY_THROW)->setString(U(value.text));
+        else
+            cell->setValue(value.number);   // dates and times are formatted numbers
+    }
+
+    // Every value into every cell of its mapped range. Numbers go in as few
+    // rectangles as the map allows, one call each; text and cells with a note
+    // one by one, as a rectangle write would parse nothing but clear notes.
+    void WriteMappedCells(const Reference<css::table::XCellRange> &page, const ReportRequest &request)
+    {
+        std::vector<PlacedValue> placed;
+        for (size_t i = 0; i < request.cells.size(); ++i) {
+            const std::optional<css::table::CellRangeAddress> r = MappedRange(request.cells[i].defineCell, page);
+            if (!r)
+                continue;   // an empty or invalid address leaves the value out
             sal_Int32 written = 0;
-            for (sal_Int32 row = r->StartRow; row <= r->EndRow && written < kMaxMappedCells; ++row) {
-                for (sal_Int32 col = r->StartColumn; col <= r->EndColumn && written < kMaxMappedCells; ++col, ++written) {
-                    const Reference<css::table::XCell> cell = page->getCellByPosition(col, row);
-                    switch (value.kind) {
-                    case ReportCellValue::Kind::Text:
-                        Reference<css::text::XTextRange>(cell, UNO_QUERY_THROW)->setString(U(value.text));
-                        break;
-                    case ReportCellValue::Kind::Number:
-                    case ReportCellValue::Kind::Date:   // formatted below
-                    case ReportCellValue::Kind::Time:
-                        cell->setValue(value.number);
-                        break;
-                    }
-                }
-            }
+            for (sal_Int32 row = r->StartRow; row <= r->EndRow && written < kMaxMappedCells; ++row)
+                for (sal_Int32 col = r->StartColumn; col <= r->EndColumn && written < kMaxMappedCells; ++col, ++written)
+                    placed.push_back({col, row, static_cast<int>(i)});
+        }
+        const CellWritePlan plan = PlanCellWrites(placed, [&](const PlacedValue &cell) {
+            return request.cells[static_cast<size_t>(cell.value)].kind != ReportCellValue::Kind::Text &&
+                   !m_annotated.contains(CellKey(cell.column, cell.row));
         });
+        for (const ValueBlock &block : plan.blocks) {
+            const bool written = Step([&] {
+                Sequence<Sequence<Any>> rows(block.rows);
+                for (sal_Int32 r = 0; r < block.rows; ++r) {
+                    Sequence<Any> row(block.columns);
+                    for (sal_Int32 c = 0; c < block.columns; ++c)
+                        row[c] <<= request.cells[static_cast<size_t>(block.values[static_cast<size_t>(r * block.columns + c)])].number;
+                    rows[r] = row;
+                }
+                Reference<css::sheet::XCellRangeData>(
+                    page->getCellRangeByPosition(block.column, block.row, block.column + block.columns - 1,
+                                                 block.row + block.rows - 1),
+                    UNO_QUERY_THROW)
+                    ->setDataArray(rows);
+            });
+            if (written)
+                continue;
+            // A block the office refuses (a protected cell in it) is written
+            // cell by cell, so that the others still get their values.
+            for (sal_Int32 r = 0; r < block.rows; ++r)
+                for (sal_Int32 c = 0; c < block.columns; ++c)
+                    Step([&] {
+                        WriteCell(page, block.column + c, block.row + r,
+                                  request.cells[static_cast<size_t>(block.values[static_cast<size_t>(r * block.columns + c)])]);
+                    });
+        }
+        for (const PlacedValue &cell : plan.singles)
+            Step([&] { WriteCell(page, cell.column, cell.row, request.cells[static_cast<size_t>(cell.value)]); });
     }
 
     void InsertPicture(const Reference<css::lang::XComponent> &book, const Reference<css::sheet::XSpreadsheet> &page,
@@ -409,18 +548,17 @@ private:
 
             // Handed over as bytes: by URL the office caches the graphic, and
             // every report of the run would get the first record's picture.
-            QFile file(request.picturePath);
-            if (!file.open(QIODevice::ReadOnly))
+            const QByteArray bytes = PictureBytesForOffice(request.picturePath);
+            if (bytes.isEmpty())
                 return;
-            const QByteArray bytes = file.readAll();
             const Sequence<sal_Int8> data(reinterpret_cast<const sal_Int8 *>(bytes.constData()),
                                           static_cast<sal_Int32>(bytes.size()));
             const Reference<css::io::XInputStream> stream(
                 css::io::SequenceInputStream::createStreamFromSequence(m_office.Context(), data), UNO_QUERY_THROW);
-            const Reference<css::graphic::XGraphicProvider> provider =
-                css::graphic::GraphicProvider::create(m_office.Context());
+            if (!m_graphics.is())
+                m_graphics = css::graphic::GraphicProvider::create(m_office.Context());
             const Reference<css::graphic::XGraphic> graphic =
-                provider->queryGraphic(Props({Prop("InputStream", Any(stream))}));
+                m_graphics->queryGraphic(Props({Prop("InputStream", Any(stream))}));
             const Reference<css::drawing::XShape> shape(
                 Reference<css::lang::XMultiServiceFactory>(book, UNO_QUERY_THROW)
                     ->createInstance("com.sun.star.drawing.GraphicObjectShape"),
@@ -438,14 +576,22 @@ private:
 
     ReportOutcome Build(const ReportRequest &request)
     {
+        for (const ReportCellValue &value : request.cells) {
+            if (value.kind == ReportCellValue::Kind::Date)
+                FormatTemplateDateCell(value, request.dateFormatCode);
+            else if (value.kind == ReportCellValue::Kind::Time)
+                FormatTemplateDateCell(value, request.timeFormatCode);
+        }
+
         Reference<css::lang::XComponent> book;
+        Reference<css::sheet::XSpreadsheetDocument> bookSheets;
         QStringList defaultSheets;
         if (!Step([&] {
                 book = NewDocument();
                 Reference<css::frame::XLoadable>(book, UNO_QUERY_THROW)->initNew();
+                bookSheets.set(book, UNO_QUERY_THROW);
                 // Default sheet names are localised: take them before the copy.
-                const Sequence<OUString> names =
-                    Reference<css::sheet::XSpreadsheetDocument>(book, UNO_QUERY_THROW)->getSheets()->getElementNames();
+                const Sequence<OUString> names = bookSheets->getSheets()->getElementNames();
                 for (const OUString &n : names)
                     defaultSheets << Q(n);
             })) {
@@ -457,19 +603,15 @@ private:
         try {
             sal_Int32 index = -1;
             Step([&] {
-                // Without touching the draw pages the copy drops the template's pictures.
-                Reference<css::drawing::XDrawPagesSupplier>(m_template, UNO_QUERY_THROW)->getDrawPages()->getCount();
-                const Reference<css::sheet::XSpreadsheets2> sheets(
-                    Reference<css::sheet::XSpreadsheetDocument>(book, UNO_QUERY_THROW)->getSheets(), UNO_QUERY_THROW);
+                m_templateDrawPages->getCount();
+                const Reference<css::sheet::XSpreadsheets2> sheets(bookSheets->getSheets(), UNO_QUERY_THROW);
                 index = sheets->importSheet(Reference<css::sheet::XSpreadsheetDocument>(m_template, UNO_QUERY_THROW),
                                             "format", 0);
             });
             Reference<css::sheet::XSpreadsheet> page;
             if (index >= 0) {
                 Step([&] {
-                    const Reference<css::container::XIndexAccess> sheets(
-                        Reference<css::sheet::XSpreadsheetDocument>(book, UNO_QUERY_THROW)->getSheets(),
-                        UNO_QUERY_THROW);
+                    const Reference<css::container::XIndexAccess> sheets(bookSheets->getSheets(), UNO_QUERY_THROW);
                     page.set(sheets->getByIndex(index), UNO_QUERY_THROW);
                 });
             }
@@ -478,8 +620,7 @@ private:
                 Step([&] { cells.set(page, UNO_QUERY_THROW); });
             if (cells.is()) {
                 Step([&] { Reference<css::container::XNamed>(page, UNO_QUERY_THROW)->setName(U(request.sheetName)); });
-                for (const ReportCellValue &value : request.cells)
-                    WriteMappedCell(cells, value);
+                WriteMappedCells(cells, request);
                 FormatDateCells(book, cells, request);
                 ApplyPageSetup(book, page);
                 InsertPicture(book, page, request);
@@ -487,11 +628,14 @@ private:
             cells.clear();
             page.clear();
             Step([&] {
-                const Reference<css::container::XNameContainer> sheets(
-                    Reference<css::sheet::XSpreadsheetDocument>(book, UNO_QUERY_THROW)->getSheets(), UNO_QUERY_THROW);
+                const Reference<css::container::XNameContainer> sheets(bookSheets->getSheets(), UNO_QUERY_THROW);
+                qsizetype left = defaultSheets.size() + (index >= 0 ? 1 : 0);
                 for (const QString &name : defaultSheets) {
-                    if (name != request.sheetName && sheets->hasByName(U(name)) && sheets->getElementNames().getLength() > 1)
-                        sheets->removeByName(U(name));
+                    if (name == request.sheetName || left <= 1)
+                        continue;
+                    // One missing sheet must not keep the others.
+                    if (Step([&] { sheets->removeByName(U(name)); }))
+                        --left;
                 }
             });
             // The office would create a missing folder; a report folder that
@@ -505,9 +649,11 @@ private:
                 }))
                 outcome = ReportOutcome::Saved;
         } catch (const OfficeDied &) {
+            bookSheets.clear();
             book.clear();
             throw;
         }
+        bookSheets.clear();
         CloseBook(book);
         return outcome;
     }
@@ -527,6 +673,13 @@ private:
     int m_restarts = 0;
     Reference<css::lang::XComponent> m_template;
     Reference<css::table::XCellRange> m_define;
+    Reference<css::table::XCellRange> m_format;
+    Reference<css::drawing::XDrawPages> m_templateDrawPages;
+    Reference<css::lang::XMultiComponentFactory> m_factory;
+    Reference<css::graphic::XGraphicProvider> m_graphics;
+    QSet<qint64> m_annotated;
+    QHash<QString, bool> m_templateDateFormats;   // defineCell|code -> the template has it
+    OUString m_pageStyleName;
     QHash<QString, QString> m_addresses;
     QHash<QString, std::optional<css::table::CellRangeAddress>> m_ranges;
     QHash<QString, bool> m_needsDateFormat;
