@@ -164,7 +164,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     Setup setup;
     g_setup = &setup;
-    // The baseline first: the workbook it re-saves is the one the report writes.
+    // The report first: the workbook the baseline re-saves is the one the
+    // report writes, so both handle the same file in the same folder.
     benchmark::RegisterBenchmark("BM_Report", BM_Report)->Iterations(kReports)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Baseline_OpenAndSave", BM_Baseline_OpenAndSave)
         ->Iterations(kReports)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -38,7 +38,8 @@ CellWritePlan PlanCellWrites(const std::vector<PlacedValue> &cells,
     for (const Run &run : runs) {
         const std::pair<int, int> span{run.firstRow, run.lastRow};
         const auto found = open.find(span);
-        if (found != open.end() && plan.blocks[found->second].column + plan.blocks[found->second].columns == run.column) {
+        if (found != open.end() &&
+            plan.blocks[found->second].column + plan.blocks[found->second].columns == run.column) {
             ValueBlock &block = plan.blocks[found->second];
             std::vector<int> merged;
             merged.reserve(block.values.size() + run.values.size());
