@@ -4,6 +4,10 @@
 
 #include "UnoReportBackend.h"
 
+#include "PngEncode.h"
+
+#include <system_error>
+
 namespace vt27::uno {
 
 bool UnoReportBackend::Open(const QString &templatePath, const ReportBackendOptions &options)
@@ -185,6 +189,17 @@ bool UnoReportBackend::Step(const std::function<void()> &fn)
 
 ReportOutcome UnoReportBackend::Build(const ReportRequest &request)
 {
+    // The picture is read and made PNG on another thread while the office
+    // builds the page: the program would only wait meanwhile.
+    std::future<QByteArray> picture;
+    if (!request.picturePath.isEmpty() && QFileInfo(request.picturePath).isFile()) {
+        try {
+            picture = std::async(std::launch::async, PictureBytesForOffice, request.picturePath);
+        } catch (const std::system_error &) {
+            picture = std::async(std::launch::deferred, PictureBytesForOffice, request.picturePath);   // no thread to spare
+        }
+    }
+
     // Before the copy: date and time formats come along with the page.
     for (const ReportCellValue &value : request.cells) {
         if (value.kind == ReportCellValue::Kind::Date)
@@ -233,7 +248,7 @@ ReportOutcome UnoReportBackend::Build(const ReportRequest &request)
             WriteMappedCells(cells, request);
             FormatDateCells(book, cells, request);
             ApplyPageSetup(book, page);
-            InsertPicture(book, page, request);
+            InsertPicture(book, page, request, picture);
         }
         cells.clear();
         page.clear();

@@ -61,6 +61,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <optional>
 
@@ -159,8 +160,10 @@ private:
     // one by one, as a rectangle write would parse nothing but clear notes.
     void WriteMappedCells(const Reference<css::table::XCellRange> &page, const ReportRequest &request);
 
+    // `picture`: the picture file's bytes for the office, made while the
+    // office builds the page.
     void InsertPicture(const Reference<css::lang::XComponent> &book, const Reference<css::sheet::XSpreadsheet> &page,
-                       const ReportRequest &request);
+                       const ReportRequest &request, std::future<QByteArray> &picture);
 
     ReportOutcome Build(const ReportRequest &request);
 

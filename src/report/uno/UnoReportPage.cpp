@@ -2,7 +2,6 @@
 // formats, the template's page setup and the graph picture. Everything that
 // is alike for every copy of the page is worked out once per run.
 
-#include "PngEncode.h"
 #include "UnoReportBackend.h"
 #include "report/CellBlocks.h"
 
@@ -262,9 +261,10 @@ void UnoReportBackend::WriteMappedCells(const Reference<css::table::XCellRange> 
 }
 
 void UnoReportBackend::InsertPicture(const Reference<css::lang::XComponent> &book,
-                                     const Reference<css::sheet::XSpreadsheet> &page, const ReportRequest &request)
+                                     const Reference<css::sheet::XSpreadsheet> &page, const ReportRequest &request,
+                                     std::future<QByteArray> &picture)
 {
-    if (request.picturePath.isEmpty() || !QFileInfo(request.picturePath).isFile())
+    if (!picture.valid())
         return;
     const QString address = MappedAddress(request.pictureDefineCell);
     if (address.isEmpty())
@@ -278,7 +278,7 @@ void UnoReportBackend::InsertPicture(const Reference<css::lang::XComponent> &boo
 
         // Handed over as bytes: by URL the office caches the graphic, and
         // every report of the run would get the first record's picture.
-        const QByteArray bytes = PictureBytesForOffice(request.picturePath);
+        const QByteArray bytes = picture.get();
         if (bytes.isEmpty())
             return;
         const Sequence<sal_Int8> data(reinterpret_cast<const sal_Int8 *>(bytes.constData()),
@@ -288,7 +288,7 @@ void UnoReportBackend::InsertPicture(const Reference<css::lang::XComponent> &boo
         if (!m_graphics.is())
             m_graphics = css::graphic::GraphicProvider::create(m_office.Context());
         const Reference<css::graphic::XGraphic> graphic =
-            m_graphics->queryGraphic(Props({Prop("InputStream", Any(stream))}));
+            m_graphics->queryGraphic(Props({Prop("InputStream", Any(stream)), Prop("LazyRead", Any(true))}));
         const Reference<css::drawing::XShape> shape(
             Reference<css::lang::XMultiServiceFactory>(book, UNO_QUERY_THROW)
                 ->createInstance("com.sun.star.drawing.GraphicObjectShape"),
