@@ -196,7 +196,8 @@ ReportOutcome UnoReportBackend::Build(const ReportRequest &request)
         try {
             picture = std::async(std::launch::async, PictureBytesForOffice, request.picturePath);
         } catch (const std::system_error &) {
-            picture = std::async(std::launch::deferred, PictureBytesForOffice, request.picturePath);   // no thread to spare
+            // No thread to spare: made when it is needed.
+            picture = std::async(std::launch::deferred, PictureBytesForOffice, request.picturePath);
         }
     }
 
