@@ -3,17 +3,18 @@
 // open-and-save of the same workbook in the same run (goal: ratio <= 1.5).
 // Office start and stop are outside both measurements.
 //
-// Measured on the shared 2-core build machine (load average 1.5 to 2), six
-// runs alternating the previous plugin and this one:
-//   per report, wall:          before 67-72 ms, now 57-64 ms
-//   office CPU per report:     before 50-53 ms, now 35-42 ms
-//   ratio, wall time:          before 1.69-2.10, now 1.70-2.17
-//   ratio, CPU time:           before 1.74-2.03, now 1.44-1.88
-// The baseline itself swung from 29 to 40 ms between runs (most of a save
-// is the office waiting for the disk), which moves the ratio more than the
-// report does: compare runs made back to back. The goal of 1.5 is not
-// reached: about half of what is left is the office building a workbook
-// (a new document, the copied page) where the baseline only loads one.
+// Measured on the shared 2-core build machine (load average 1.5 to 3), five
+// pairs of runs, the previous plugin and this one back to back:
+//   per report, wall:        before 67-82 ms (median 72), now 47-64 ms (median 57)
+//   office CPU per report:   before 50-58 ms (median 53), now 30-42 ms (median 37)
+//   ratio, wall time:        before 1.69-2.66 (median 2.10), now 1.62-2.17 (median 1.73)
+//   ratio, CPU time:         before 1.74-2.63 (median 2.03), now 1.44-1.88 (median 1.55)
+// The baseline swung from 28 to 52 ms between runs (most of a save is the
+// office waiting for the disk), which moves the ratio more than the report
+// does: compare runs made back to back. The goal of 1.5 is reached in CPU
+// time at best, not in wall time: most of what is left is the office
+// building a workbook (a new document, the copied page, the picture shape)
+// where the baseline only loads one.
 
 #include "data/DataFile.h"
 #include "data/MeasurementRecord.h"
