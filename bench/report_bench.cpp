@@ -2,6 +2,19 @@
 // file, drawing the graph and writing the workbook, against the office's bare
 // open-and-save of the same workbook in the same run (goal: ratio <= 1.5).
 // Office start and stop are outside both measurements.
+//
+// Measured on the shared 2-core build machine (load average 1.5 to 3), five
+// pairs of runs, the previous plugin and this one back to back:
+//   per report, wall:        before 67-82 ms (median 72), now 47-64 ms (median 57)
+//   office CPU per report:   before 50-58 ms (median 53), now 30-42 ms (median 37)
+//   ratio, wall time:        before 1.69-2.66 (median 2.10), now 1.62-2.17 (median 1.73)
+//   ratio, CPU time:         before 1.74-2.63 (median 2.03), now 1.44-1.88 (median 1.55)
+// The baseline swung from 28 to 52 ms between runs (most of a save is the
+// office waiting for the disk), which moves the ratio more than the report
+// does: compare runs made back to back. The goal of 1.5 is reached in CPU
+// time at best, not in wall time: most of what is left is the office
+// building a workbook (a new document, the copied page, the picture shape)
+// where the baseline only loads one.
 
 #include "data/DataFile.h"
 #include "data/MeasurementRecord.h"
@@ -164,7 +177,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     Setup setup;
     g_setup = &setup;
-    // The baseline first: the workbook it re-saves is the one the report writes.
+    // The report first: the workbook the baseline re-saves is the one the
+    // report writes, so both handle the same file in the same folder.
     benchmark::RegisterBenchmark("BM_Report", BM_Report)->Iterations(kReports)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Baseline_OpenAndSave", BM_Baseline_OpenAndSave)
         ->Iterations(kReports)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,7 +12,7 @@ packages=(
   # screenshots and PDF checks
   imagemagick poppler-utils
   # spreadsheet reports
-  libreoffice-calc-nogui libreoffice-dev
+  libreoffice-calc-nogui libreoffice-dev libpng-dev
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -66,6 +67,7 @@ protected:
         s_template = s_dir->file("Format.xls");
         ASSERT_TRUE(test::WriteTextWorkbook(
             s_template, {{"format", {{"A1", "Fixture report"}, {"A3", "Date"}}}, {"define", FixtureMap()}}));
+        s_templateBytes = s_dir->read("Format.xls");
         QString error;
         s_backend = LoadReportBackend(&error).release();
         ASSERT_NE(s_backend, nullptr) << error.toStdString();
@@ -98,6 +100,7 @@ protected:
 
     static inline TempDir *s_dir = nullptr;
     static inline QString s_template;
+    static inline QByteArray s_templateBytes;
     static inline ReportBackend *s_backend = nullptr;
 };
 
@@ -145,6 +148,9 @@ TEST_F(ReportOffice, WorkbookHoldsTheRenamedPageTheMappedValuesAndThePicture)
     EXPECT_NEAR(pic.width, width - 1, tolerance);
     EXPECT_NEAR(pic.height, height - 1, tolerance);
     EXPECT_FALSE(pic.imageData.isEmpty());
+    // The picture as it was drawn, pixel for pixel.
+    EXPECT_EQ(QImage::fromData(pic.imageData).convertToFormat(QImage::Format_RGB32),
+              QImage(request.picturePath).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(ReportOffice, ExistingReportIsReplacedAndAFailedSaveLeavesTheRunGoing)
@@ -171,6 +177,16 @@ TEST_F(ReportOffice, DeadOfficeIsRestartedAndTheRecordRedone)
         << s_backend->LastError().toStdString();
     EXPECT_EQ(s_backend->Restarts(), restartsBefore + 1);
     EXPECT_TRUE(out.read("after.xls").startsWith("\xD0\xCF\x11\xE0"));
+}
+
+// Runs after the reports above: the office prepares its copy of the template
+// once per run, and the file itself must never change or be locked.
+TEST_F(ReportOffice, TemplateFileIsLeftAsItWas)
+{
+    ASSERT_EQ(s_backend->Create(Request(s_dir->file("last.xls"), FixtureRecord())), ReportOutcome::Saved);
+    EXPECT_EQ(s_dir->read("Format.xls"), s_templateBytes);
+    const QStringList files = QDir(s_dir->path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files, QStringList({"Format.xls", "last.xls"}));
 }
 
 // Each case starts its own office: every one of them must refuse to open.
