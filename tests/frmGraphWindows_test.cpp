@@ -268,30 +268,7 @@ TEST(IrrGraphWindow, PrintAndClose)
     EXPECT_TRUE(DeletedSoon(window));
 }
 
-namespace {
-
-struct Language {
-    int offset;
-    const char *name;
-};
-
-class GraphWindowsLook : public ::testing::TestWithParam<Language> {
-protected:
-    void check(QWidget &window, const QString &name)
-    {
-        window.show();
-        QCoreApplication::processEvents();
-        const QString dir = qEnvironmentVariable("VT27_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            window.grab().save(QDir(dir).filePath(name + u'-' + QString::fromLatin1(GetParam().name) + ".png"));
-        }
-        EXPECT_EQ(ClippedCaptions(&window), QStringList()) << name.toStdString();
-        EXPECT_EQ(OverlappingControls(&window), QStringList()) << name.toStdString();
-    }
-};
-
-}  // namespace
+using GraphWindowsLook = WindowLookTest;
 
 TEST_P(GraphWindowsLook, IrrGraphAndPrintDialog)
 {
@@ -315,5 +292,4 @@ TEST_P(GraphWindowsLook, IrrGraphAndPrintDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, GraphWindowsLook,
-                         ::testing::Values(Language{kEnglishOffset, "en"}, Language{kJapaneseOffset, "ja"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         EnglishAndJapanese(), LanguageName);

@@ -417,16 +417,7 @@ TEST(MultiGraphPrint, PrintWritesOneLandscapePage)
     EXPECT_NEAR(box.captured(2).toDouble(), 595, 1);
 }
 
-namespace {
-
-struct Language {
-    int offset;
-    const char *name;
-};
-
-class MultiGraphLook : public ::testing::TestWithParam<Language> {};
-
-}  // namespace
+using MultiGraphLook = WindowLookTest;
 
 TEST_P(MultiGraphLook, CaptionsFitAndNothingOverlaps)
 {
@@ -434,12 +425,8 @@ TEST_P(MultiGraphLook, CaptionsFitAndNothingOverlaps)
     f.select({0, 1, 2});
     frmMultiGraph *w = f.viewGraph();
     ASSERT_NE(w, nullptr);
-    const QString dir = qEnvironmentVariable("VT27_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        w->grab().save(QDir(dir).filePath(QStringLiteral("multigraph-%1.png").arg(GetParam().name)));
-        w->Picture().save(QDir(dir).filePath(QStringLiteral("multigraph-canvas-%1.png").arg(GetParam().name)));
-    }
+    SaveScreenshot(w->grab(), QStringLiteral("multigraph"), GetParam());
+    SaveScreenshot(QPixmap::fromImage(w->Picture()), QStringLiteral("multigraph-canvas"), GetParam());
     EXPECT_EQ(ClippedCaptions(w), QStringList());
     EXPECT_EQ(OverlappingControls(w), QStringList());
     EXPECT_EQ(w->CommandPrint->text(), Caption(143));
@@ -448,5 +435,4 @@ TEST_P(MultiGraphLook, CaptionsFitAndNothingOverlaps)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, MultiGraphLook,
-                         ::testing::Values(Language{kEnglishOffset, "en"}, Language{kJapaneseOffset, "ja"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         EnglishAndJapanese(), LanguageName);

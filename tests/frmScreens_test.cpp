@@ -26,30 +26,7 @@
 using namespace vt27;
 using namespace vt27::test;
 
-namespace {
-
-struct Language {
-    int offset;
-    const char *name;
-};
-
-class WindowsLook : public ::testing::TestWithParam<Language> {
-protected:
-    void check(QWidget &window, const QString &name)
-    {
-        window.show();
-        QCoreApplication::processEvents();
-        const QString dir = qEnvironmentVariable("VT27_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            window.grab().save(QDir(dir).filePath(name + u'-' + QString::fromLatin1(GetParam().name) + ".png"));
-        }
-        EXPECT_EQ(ClippedCaptions(&window), QStringList()) << name.toStdString();
-        EXPECT_EQ(OverlappingControls(&window), QStringList()) << name.toStdString();
-    }
-};
-
-}  // namespace
+using WindowsLook = WindowLookTest;
 
 TEST_P(WindowsLook, MainWindowEveryTab)
 {
@@ -120,5 +97,4 @@ TEST_P(WindowsLook, Dialogs)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, WindowsLook,
-                         ::testing::Values(Language{kEnglishOffset, "en"}, Language{kJapaneseOffset, "ja"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         EnglishAndJapanese(), LanguageName);

@@ -1,62 +1,18 @@
 #include "graphwin/frmGraph.h"
 
-#include "app/DialogFrame.h"
-#include "app/LocalizeForm.h"
-#include "graphwin/ImageSurface.h"
-#include "graphwin/frmPrint.h"
-
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-
 namespace vt27 {
 
 frmGraph::frmGraph(QWidget *owner, SingleGraphInput input, const PrintSettings &print)
-    : QDialog(owner), m_input(std::move(input)), m_print(print)
+    : frmGraphFrame(owner, print, 240), m_input(std::move(input))
 {
-    // The designed buttons sit below the designed outer height: the client
-    // area holds them.
-    SetupFixedDialog(this, 12915, 8955 + kFrameHeightTwips);
-    setModal(false);
-    // Closing ends the window and its copies.
-    setAttribute(Qt::WA_DeleteOnClose);
-    ApplyDesignFont(this);
-    SetTextId(this, 10);
-    Picture1 = new QLabel(this);
-    Picture1->setGeometry(TwipsRect(0, 0, kGraphWindowPictureWidth, kGraphWindowPictureHeight));
-    Command1 = new QPushButton(this);
-    SetTextId(Command1, 143);
-    Command1->setGeometry(TwipsRect(240, 8400, 1455, 495));
-    Command2 = new QPushButton(this);
-    SetTextId(Command2, 144);
-    Command2->setGeometry(TwipsRect(11280, 8400, 1455, 495));
-    connect(Command1, &QPushButton::clicked, this, &frmGraph::PrintGraph);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::close);
-    LocalizeForm(this);
     draw();
 }
 
-QImage frmGraph::Picture() const
+void frmGraph::drawGraph(Surface &surface, bool screen, std::int16_t left, std::int16_t top)
 {
-    return m_picture;
-}
-
-void frmGraph::PrintGraph()
-{
-    PrintGraphPage(this, m_print, true, [this](Surface &page, std::int16_t left, std::int16_t top) {
-        DrawGraph(page, m_input, false, left, top);
-    });
-}
-
-void frmGraph::draw()
-{
-    const QColor window = palette().color(QPalette::Window);
-    const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
-    ImageSurface surface(kGraphWindowPictureWidth, kGraphWindowPictureHeight, ratio,
-                         Rgb(window.red(), window.green(), window.blue()));
-    m_layout = DrawGraph(surface, m_input, true, 0, 0);
-    m_picture = surface.image();
-    Picture1->setPixmap(QPixmap::fromImage(m_picture));
+    const SingleGraphLayout layout = DrawGraph(surface, m_input, screen, left, top);
+    if (screen)
+        m_layout = layout;
 }
 
 }  // namespace vt27

@@ -1,56 +1,16 @@
 #include "graphwin/frmIrrGraph.h"
 
-#include "app/DialogFrame.h"
-#include "app/LocalizeForm.h"
-#include "graphwin/ImageSurface.h"
-#include "graphwin/SingleGraph.h"
-#include "graphwin/frmPrint.h"
-
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-
 namespace vt27 {
 
 frmIrrGraph::frmIrrGraph(QWidget *owner, IrrGraphInput input, const PrintSettings &print)
-    : QDialog(owner), m_input(std::move(input)), m_print(print)
+    : frmGraphFrame(owner, print, 120), m_input(std::move(input))
 {
-    // The same frame as the record's graph window.
-    SetupFixedDialog(this, 12915, 8955 + kFrameHeightTwips);
-    setModal(false);
-    setAttribute(Qt::WA_DeleteOnClose);
-    ApplyDesignFont(this);
-    SetTextId(this, 10);
-    Picture1 = new QLabel(this);
-    Picture1->setGeometry(TwipsRect(0, 0, kGraphWindowPictureWidth, kGraphWindowPictureHeight));
-    Command1 = new QPushButton(this);
-    SetTextId(Command1, 143);
-    Command1->setGeometry(TwipsRect(120, 8400, 1455, 495));
-    Command2 = new QPushButton(this);
-    SetTextId(Command2, 144);
-    Command2->setGeometry(TwipsRect(11280, 8400, 1455, 495));
-    connect(Command1, &QPushButton::clicked, this, &frmIrrGraph::PrintGraph);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::close);
-    LocalizeForm(this);
     draw();
 }
 
-void frmIrrGraph::PrintGraph()
+void frmIrrGraph::drawGraph(Surface &surface, bool screen, std::int16_t left, std::int16_t top)
 {
-    PrintGraphPage(this, m_print, true, [this](Surface &page, std::int16_t left, std::int16_t top) {
-        DrawIrrGraph(page, m_input, false, left, top);
-    });
-}
-
-void frmIrrGraph::draw()
-{
-    const QColor window = palette().color(QPalette::Window);
-    const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
-    ImageSurface surface(kGraphWindowPictureWidth, kGraphWindowPictureHeight, ratio,
-                         Rgb(window.red(), window.green(), window.blue()));
-    DrawIrrGraph(surface, m_input, true, 0, 0);
-    m_picture = surface.image();
-    Picture1->setPixmap(QPixmap::fromImage(m_picture));
+    DrawIrrGraph(surface, m_input, screen, left, top);
 }
 
 QString IrrGraphDate(const DataIndex &index, const QString &firstRowPosition)

@@ -5,36 +5,22 @@
 
 #include "data/DataIndex.h"
 #include "graphwin/IrrGraph.h"
-#include "shell/AppTables.h"
-
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
+#include "graphwin/frmGraphFrame.h"
 
 namespace vt27 {
 
-class frmIrrGraph : public QDialog {
+class frmIrrGraph : public frmGraphFrame {
     Q_OBJECT
 public:
     frmIrrGraph(QWidget *owner, IrrGraphInput input, const PrintSettings &print);
 
-    QImage Picture() const { return m_picture; }
     const IrrGraphInput &Input() const { return m_input; }
-    const PrintSettings &PrintCopy() const { return m_print; }
 
-    // Print: the print settings dialog, then the graph on one page.
-    void PrintGraph();
-
-    QLabel *Picture1;
-    QPushButton *Command1;   // Print
-    QPushButton *Command2;   // Close
+protected:
+    void drawGraph(Surface &surface, bool screen, std::int16_t left, std::int16_t top) override;
 
 private:
-    void draw();
     IrrGraphInput m_input;
-    PrintSettings m_print;
-    QImage m_picture;
 };
 
 // What the irradiance tab's View Graph reads from the main window.

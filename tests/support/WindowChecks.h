@@ -14,6 +14,11 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <QWidget>
+#include <QCoreApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "shell/UiText.h"
 
 namespace vt27::test {
 
@@ -117,5 +122,46 @@ inline QStringList OverlappingControls(const QWidget *window)
     }
     return found;
 }
+
+// A look test runs once per language; its parameter names both.
+struct Language {
+    int offset;
+    const char *name;
+};
+
+inline auto EnglishAndJapanese()
+{
+    return ::testing::Values(Language{kEnglishOffset, "en"}, Language{kJapaneseOffset, "ja"});
+}
+
+inline std::string LanguageName(const ::testing::TestParamInfo<Language> &info)
+{
+    return info.param.name;
+}
+
+// Saves a picture as NAME-LANGUAGE.png into VT27_SCREENSHOT_DIR when that is
+// set, so a person can look at it.
+inline void SaveScreenshot(const QPixmap &picture, const QString &name, const Language &language)
+{
+    const QString dir = qEnvironmentVariable("VT27_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    picture.save(QDir(dir).filePath(name + u'-' + QString::fromLatin1(language.name) + QStringLiteral(".png")));
+}
+
+class WindowLookTest : public ::testing::TestWithParam<Language> {
+protected:
+    // Shows the window, saves its screenshot and checks that no caption is
+    // clipped and no controls overlap.
+    void check(QWidget &window, const QString &name)
+    {
+        window.show();
+        QCoreApplication::processEvents();
+        SaveScreenshot(window.grab(), name, GetParam());
+        EXPECT_EQ(ClippedCaptions(&window), QStringList()) << name.toStdString();
+        EXPECT_EQ(OverlappingControls(&window), QStringList()) << name.toStdString();
+    }
+};
 
 }  // namespace vt27::test

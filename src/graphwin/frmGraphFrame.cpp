@@ -1,0 +1,57 @@
+#include "graphwin/frmGraphFrame.h"
+
+#include "app/DialogFrame.h"
+#include "app/LocalizeForm.h"
+#include "graphwin/ImageSurface.h"
+#include "graphwin/SingleGraph.h"
+#include "graphwin/frmPrint.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace vt27 {
+
+frmGraphFrame::frmGraphFrame(QWidget *owner, const PrintSettings &print, double printLeft)
+    : QDialog(owner), m_print(print)
+{
+    // The designed buttons sit below the designed outer height: the client
+    // area holds them.
+    SetupFixedDialog(this, 12915, 8955 + kFrameHeightTwips);
+    setModal(false);
+    // Closing ends the window and its copies.
+    setAttribute(Qt::WA_DeleteOnClose);
+    ApplyDesignFont(this);
+    SetTextId(this, 10);
+    Picture1 = new QLabel(this);
+    Picture1->setGeometry(TwipsRect(0, 0, kGraphWindowPictureWidth, kGraphWindowPictureHeight));
+    Command1 = new QPushButton(this);
+    SetTextId(Command1, 143);
+    Command1->setGeometry(TwipsRect(printLeft, 8400, 1455, 495));
+    Command2 = new QPushButton(this);
+    SetTextId(Command2, 144);
+    Command2->setGeometry(TwipsRect(11280, 8400, 1455, 495));
+    connect(Command1, &QPushButton::clicked, this, &frmGraphFrame::PrintGraph);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::close);
+    LocalizeForm(this);
+}
+
+void frmGraphFrame::PrintGraph()
+{
+    PrintGraphPage(this, m_print, true, [this](Surface &page, std::int16_t left, std::int16_t top) {
+        drawGraph(page, false, left, top);
+    });
+}
+
+void frmGraphFrame::draw()
+{
+    const QColor window = palette().color(QPalette::Window);
+    const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
+    ImageSurface surface(kGraphWindowPictureWidth, kGraphWindowPictureHeight, ratio,
+                         Rgb(window.red(), window.green(), window.blue()));
+    drawGraph(surface, true, 0, 0);
+    m_picture = surface.image();
+    Picture1->setPixmap(QPixmap::fromImage(m_picture));
+}
+
+}  // namespace vt27
