@@ -7,6 +7,26 @@
 
 namespace vt27::uno {
 
+namespace {
+
+// The key of a format code in a document's formats, added when missing.
+sal_Int32 FormatKey(const Reference<css::util::XNumberFormats> &formats, const QString &code)
+{
+    const css::lang::Locale locale("en", "US", "");
+    const sal_Int32 key = formats->queryKey(U(code), locale, false);
+    return key >= 0 ? key : formats->addNew(U(code), locale);
+}
+
+// Whether a cell format already shows a date or a time.
+bool IsDateOrTimeFormat(const Reference<css::util::XNumberFormats> &formats, sal_Int32 key)
+{
+    sal_Int16 type = 0;
+    formats->getByKey(key)->getPropertyValue("Type") >>= type;
+    return type & (css::util::NumberFormat::DATE | css::util::NumberFormat::TIME);
+}
+
+}  // namespace
+
 Reference<css::beans::XPropertySet> UnoReportBackend::PageStyleOf(const Reference<css::lang::XComponent> &doc,
                                                                   const Any &sheet)
 {
@@ -122,17 +142,12 @@ bool UnoReportBackend::FormatTemplateDateCell(const ReportCellValue &value, cons
             // The template's own choice, judged before this run changes it.
             sal_Int32 current = 0;
             cells->getPropertyValue("NumberFormat") >>= current;
-            sal_Int16 type = 0;
-            formats->getByKey(current)->getPropertyValue("Type") >>= type;
-            if (type & (css::util::NumberFormat::DATE | css::util::NumberFormat::TIME)) {
+            if (IsDateOrTimeFormat(formats, current)) {
                 cell.state = TemplateDateFormat::Own;
                 return;
             }
         }
-        const css::lang::Locale locale("en", "US", "");
-        sal_Int32 wanted = formats->queryKey(U(code), locale, false);
-        if (wanted < 0)
-            wanted = formats->addNew(U(code), locale);
+        const sal_Int32 wanted = FormatKey(formats, code);
         cells->setPropertyValue("NumberFormat", Any(wanted));
         sal_Int32 now = -1;
         cells->getPropertyValue("NumberFormat") >>= now;
@@ -167,18 +182,11 @@ void UnoReportBackend::FormatDateCells(const Reference<css::lang::XComponent> &b
             if (!m_needsDateFormat.contains(value.defineCell)) {
                 sal_Int32 key = 0;
                 cells->getPropertyValue("NumberFormat") >>= key;
-                sal_Int16 type = 0;
-                formats->getByKey(key)->getPropertyValue("Type") >>= type;
-                m_needsDateFormat.insert(value.defineCell,
-                                         !(type & (css::util::NumberFormat::DATE | css::util::NumberFormat::TIME)));
+                m_needsDateFormat.insert(value.defineCell, !IsDateOrTimeFormat(formats, key));
                 if (!m_needsDateFormat.value(value.defineCell))
                     return;
             }
-            const css::lang::Locale locale("en", "US", "");
-            sal_Int32 wanted = formats->queryKey(U(code), locale, false);
-            if (wanted < 0)
-                wanted = formats->addNew(U(code), locale);
-            cells->setPropertyValue("NumberFormat", Any(wanted));
+            cells->setPropertyValue("NumberFormat", Any(FormatKey(formats, code)));
         });
     }
 }
