@@ -4,6 +4,7 @@
 // no controls overlap (with VT27_SCREENSHOT_DIR set, each is saved as PNG).
 
 #include "common/Conventions.h"
+#include "graph/GraphRoutines.h"
 #include "graphwin/frmGraph.h"
 #include "graphwin/frmIrrGraph.h"
 #include "graphwin/frmPrint.h"
@@ -149,6 +150,46 @@ TEST(RecordGraphWindow, ViewGraphButtonsOpenOnlyWhatTheyShould)
     second->Command2->click();
     EXPECT_TRUE(DeletedSoon(second));
     EXPECT_EQ(w.GraphWindow(), nullptr);
+}
+
+// Each View Graph takes the curve boxes of the list tab and the manual scale
+// of its own tab; the other tab's scale boxes must not leak in.
+TEST(RecordGraphWindow, EachSourceTakesTheCurveBoxesAndItsOwnTabsScale)
+{
+    AppFixture app;
+    CopyTestRecords(app.data);
+    frmMain &w = *app.window;
+    const QString path = app.data.file(QStringLiteral("20130521143005007.VDF"));
+    frmMainGraphTab &g = *w.graphTab;
+    const CurveFlags ticked{false, true, false, true, false, false, true};
+    for (int i = 0; i < kCurveKindCount; ++i)
+        g.chkCURVE[std::size_t(i)]->setChecked(ticked[std::size_t(i)]);
+    w.measureTab->chkGRAPH0->setChecked(true);
+    w.measureTab->TextB[0]->setText(QStringLiteral("30"));
+    w.measureTab->TextB[1]->setText(QStringLiteral("8"));
+    g.chkGRAPH1->setChecked(true);
+    g.TextB[0]->setText(QStringLiteral("50"));
+    g.TextB[1]->setText(QStringLiteral("12"));
+
+    struct Case {
+        int source;
+        bool manual;
+        double voltage, current;
+    };
+    ASSERT_TRUE(w.OpenRecordGraph(0, path));
+    const MeasurementRecord record = w.GraphWindow()->Input().record;
+    const double autoV = RoundUpScale(record.Characteristics[Voc].Measured);
+    const double autoI = RoundUpScale(record.Characteristics[Isc].Measured);
+    for (const Case c : {Case{0, true, 30, 8}, Case{1, true, 50, 12}, Case{0, false, autoV, autoI},
+                         Case{1, false, autoV, autoI}}) {
+        (c.source == 0 ? w.measureTab->chkGRAPH0 : g.chkGRAPH1)->setChecked(c.manual);
+        ASSERT_TRUE(w.OpenRecordGraph(c.source, path));
+        const SingleGraphInput &in = w.GraphWindow()->Input();
+        EXPECT_EQ(in.flags, ticked) << c.source;
+        EXPECT_DOUBLE_EQ(in.scale.VoltageMax, c.voltage) << c.source << c.manual;
+        EXPECT_DOUBLE_EQ(in.scale.CurrentMax, c.current) << c.source << c.manual;
+        EXPECT_DOUBLE_EQ(in.scale.PowerMax, c.voltage * c.current);
+    }
 }
 
 TEST(RecordGraphWindow, PrintDrawsThePrinterGraphAtTheMarginsIntoTheWindowsOwnCopy)
