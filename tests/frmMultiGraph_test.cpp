@@ -1,6 +1,7 @@
 // The superimposed graph window opened from the Graph tab: the records it
 // shows, its canvas, scrolling and resizing, Print and Close.
 
+#include "app/Dialogs.h"
 #include "app/Twips.h"
 #include "data/DataFile.h"
 #include "graph/MultiGraph.h"
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QWheelEvent>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -195,9 +197,19 @@ TEST(MultiGraphWindow, UnreadableRecordsAreNamedOnce)
     f.select({0, 1, 2});
     const QString gone = f.nameOfRow(1);
     ASSERT_TRUE(QFile::remove(f.app.data.file(gone)));
+    // As every message of the program: the main window's caption, the error icon.
+    auto requests = std::make_shared<std::vector<MessageRequest>>();
+    SetMessageHandler([&f, requests](const MessageRequest &request) {
+        requests->push_back(request);
+        f.app.messages << request.text;
+        return true;
+    });
     frmMultiGraph *w = f.viewGraph();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(FileNames(w->MultiRecords()), (QStringList{f.nameOfRow(0), f.nameOfRow(2)}));
+    ASSERT_EQ(requests->size(), 1u);
+    EXPECT_EQ(requests->front().kind, MessageKind::Error);
+    EXPECT_EQ(requests->front().title, f.app.window->windowTitle());
     ASSERT_EQ(f.app.messages.size(), 1);
     EXPECT_TRUE(f.app.messages.front().contains(gone));
     EXPECT_TRUE(f.app.messages.front().startsWith(UiText(6300)));
@@ -258,6 +270,39 @@ TEST(MultiGraphWindow, ScrollingMovesTheCanvasAndResizingKeepsTheButtons)
     EXPECT_GE(w->width(), TwipsToPixels(3180));
     EXPECT_GE(w->height(), TwipsToPixels(1665));
     EXPECT_LT(w->CommandPrint->geometry().right(), w->CommandClose->x());
+}
+
+// The wheel over the drawing moves it like the bars do: down and back up,
+// sideways with Shift; past the ends it stays at the ends.
+TEST(MultiGraphWindow, WheelOverTheDrawingScrollsIt)
+{
+    GraphTabFixture f;
+    f.select({0, 1, 2, 3});
+    frmMultiGraph *w = f.viewGraph();
+    ASSERT_NE(w, nullptr);
+    w->resize(TwipsToPixels(6000), TwipsToPixels(4000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->VScroll->isEnabled());
+    ASSERT_TRUE(w->HScroll->isEnabled());
+
+    const auto turn = [w](int notches, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent wheel(QPointF(20, 20), w->PictureForMultiGraph->mapToGlobal(QPointF(20, 20)), QPoint(),
+                          QPoint(0, -120 * notches), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w->PictureForMultiGraph, &wheel);
+    };
+    turn(1, Qt::NoModifier);
+    EXPECT_EQ(w->VScroll->value(), 1000);
+    EXPECT_EQ(w->HScroll->value(), 0);
+    EXPECT_EQ(w->PictureForMultiGraph->pos(), QPoint(0, -TwipsToPixels(1000)));
+    turn(-1, Qt::NoModifier);
+    EXPECT_EQ(w->VScroll->value(), 0);
+    turn(-3, Qt::NoModifier);
+    EXPECT_EQ(w->VScroll->value(), 0) << "not above the top";
+    turn(100, Qt::NoModifier);
+    EXPECT_EQ(w->VScroll->value(), w->VScroll->maximum()) << "not below the bottom";
+    turn(2, Qt::ShiftModifier);
+    EXPECT_EQ(w->HScroll->value(), 2000);
+    EXPECT_EQ(w->PictureForMultiGraph->pos().x(), -TwipsToPixels(2000));
 }
 
 namespace {

@@ -103,6 +103,23 @@ TEST(MultiRecordLoading, UnreadableFilesAreNamedAndDoNotTakeASlot)
     EXPECT_TRUE(text.endsWith(f.names[2] + QStringLiteral("\r\n") + f.names[5]));
 }
 
+// Hundreds of damaged files selected over a run of days must not give a
+// message box taller than the screen: twenty names, then the count.
+TEST(MultiRecordLoading, LongListOfUnreadableFilesIsCutToTwentyNames)
+{
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names << QStringLiteral("20130521%1.VDF").arg(i, 9, 10, QChar(u'0'));
+    const QStringList lines = UnreadableRecordsText(names).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines.front(), UiText(6300));
+    EXPECT_EQ(lines.mid(1, 20), names.mid(0, 20));
+    EXPECT_EQ(lines.back(), QStringLiteral("... (300)"));
+
+    const QStringList twenty = names.mid(0, 20);
+    EXPECT_EQ(UnreadableRecordsText(twenty).split(QStringLiteral("\r\n")).mid(1), twenty) << "all named, no count";
+}
+
 TEST(MultiRecordLoading, NothingReadableLeavesTheCurrentRecordAlone)
 {
     SelectionFixture f(2);

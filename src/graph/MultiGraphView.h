@@ -45,7 +45,8 @@ struct MultiRecordLoad {
 MultiRecordLoad LoadMultiRecords(const DataIndex &index, const SelectionFlags &selection,
                                  const QString &dataFolder, MeasurementRecord &current);
 
-// The notice for records left out: the text and one file name a line.
+// The notice for records left out: the text and one file name a line, the
+// first twenty names and then the count of all.
 QString UnreadableRecordsText(const QStringList &fileNames);
 
 // What the window reads from the Graph tab each time it draws.

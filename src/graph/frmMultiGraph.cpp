@@ -16,6 +16,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace vt27 {
@@ -75,6 +76,9 @@ frmMultiGraph::frmMultiGraph(QWidget *owner, std::vector<MeasurementRecord> reco
     CommandClose->setGeometry(TwipsRect(11280, 8400, kMultiButtonWidth, kMultiButtonHeight));
     connect(CommandPrint, &QPushButton::clicked, this, &frmMultiGraph::CommandPrint_Click);
     connect(CommandClose, &QPushButton::clicked, this, &QDialog::close);
+    // The wheel over the drawing scrolls it, as over the bars.
+    PictureDummy->installEventFilter(this);
+    PictureForMultiGraph->installEventFilter(this);
     LocalizeForm(this);
 
     const QSizeF least = MinimumMultiGraphClient();
@@ -105,6 +109,25 @@ void frmMultiGraph::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     layOut();
+}
+
+bool frmMultiGraph::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && (watched == PictureDummy || watched == PictureForMultiGraph)) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        // Sideways with a horizontal wheel or with Shift held.
+        const bool sideways =
+            wheel->angleDelta().x() != 0 || wheel->modifiers().testFlag(Qt::ShiftModifier);
+        QScrollBar *bar = sideways ? HScroll : VScroll;
+        if (bar->isEnabled()) {
+            const QPoint delta = wheel->angleDelta();
+            const int steps = sideways ? (delta.x() != 0 ? delta.x() : delta.y()) : delta.y();
+            // One small change a notch (120 eighths of a degree), away from the top when turned down.
+            bar->setValue(bar->value() - steps * bar->singleStep() / 120);
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmMultiGraph::layOut()
@@ -181,7 +204,7 @@ frmMultiGraph *OpenMultiGraph(QWidget *owner, AppGlobals &globals, const frmMain
         window->show();
     }
     if (!load.unreadable.isEmpty())
-        ShowMessage(owner, {MessageKind::Warning, owner->windowTitle(), UnreadableRecordsText(load.unreadable)});
+        ShowMessage(owner, {MessageKind::Error, owner->windowTitle(), UnreadableRecordsText(load.unreadable)});
     return window;
 }
 
