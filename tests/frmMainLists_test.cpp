@@ -485,6 +485,39 @@ TEST(SaveTab, ConvertIvParametersWritesOneTable)
     EXPECT_TRUE(app.messages.isEmpty());
 }
 
+// A file that fails half-way through loading (its time is damaged, its number
+// and date were already read) must not leave a mix of two measurements as the
+// current record, whichever CSV kind is made.
+TEST(SaveTab, ConvertKeepsTheCurrentRecordWholeWhenAFileFailsHalfWay)
+{
+    for (int option : {1, 2}) {
+        ListApp app;
+        TempDir converted;
+        app.globals.settings.ConvertedFolder = converted.path();
+        RecordValues damaged;
+        damaged.DataNumber = 99;
+        damaged.DeviceName = QStringLiteral("Damaged");
+        damaged.Time = QStringLiteral("xx:30:05");
+        // Indexed after the record of 09:30, so it is loaded last.
+        WriteDataFileFixture(app.data.path(), damaged, QStringLiteral("20130521143005099.VDF"));
+
+        app.list(2).picker->setDate(QDate(2013, 5, 21));
+        app.showTab(2);
+        ASSERT_EQ(app.grid(2)->rowCount(), 2) << "option " << option;
+        app.list(2).selectAll->click();
+        app.window->saveTab->optFILE[std::size_t(option)]->click();
+        app.window->saveTab->Command23->click();
+
+        const MeasurementRecord &current = app.globals.record;
+        EXPECT_EQ(current.DataNumber, 4) << "option " << option;
+        EXPECT_EQ(current.MeasureDate, QDate(2013, 5, 21)) << "option " << option;
+        EXPECT_EQ(current.MeasureTime, QTime(9, 30)) << "option " << option;
+        EXPECT_EQ(current.DeviceName, "BATT No1") << "option " << option;
+        ASSERT_EQ(app.messages.size(), 1) << "option " << option;
+        EXPECT_TRUE(app.messages[0].contains(QStringLiteral("20130521143005099.VDF")));
+    }
+}
+
 namespace {
 
 // A scripted office that records what the progress window showed at each
