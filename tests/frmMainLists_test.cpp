@@ -420,6 +420,35 @@ TEST(SaveTab, PrefixBoxKeysPasteAndFocusLoss)
     EXPECT_EQ(stored.FilePrefix, "LAB_1");
 }
 
+// A prefix from a hand-edited settings file is cleaned in the box, and the
+// CSV files written after a download use that cleaned prefix, not a path.
+TEST(SaveTab, StoredPrefixWithAPathNeverLeavesTheConvertedFolder)
+{
+    TempDir outer;
+    const QString converted = outer.file(QStringLiteral("converted"));
+    ASSERT_TRUE(QDir().mkpath(converted));
+    SimOptions options;
+    options.storedRecords = 1;
+    AppFixture app(kEnglishOffset, options, [&](Settings &s) {
+        s.FilePrefix = QStringLiteral("../up");
+        s.AutoCsv = 1;
+        s.ConvertedFolder = converted;
+    });
+    EXPECT_EQ(app.window->saveTab->txtFileLabel->text(), "up");
+    EXPECT_EQ(app.globals.settings.FilePrefix, "up");
+
+    app.onModal = [](QDialog &dialog) {
+        if (auto *question = qobject_cast<frmYesNo *>(&dialog))
+            question->cmdYesNo[1]->click();
+    };
+    app.window->measureTab->Command2->click();
+    const QStringList files = QDir(app.data.path()).entryList({QStringLiteral("*.VDF")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString csv = QStringLiteral("up") + files.front().chopped(4) + QStringLiteral(".csv");
+    EXPECT_EQ(QDir(converted).entryList(QDir::Files), QStringList{csv});
+    EXPECT_EQ(QDir(outer.path()).entryList(QDir::Files), QStringList()) << "nothing beside the converted folder";
+}
+
 TEST(SaveTab, ConvertSelectedDataWritesOneCsvPerRecordAndNamesTheUnreadable)
 {
     ListApp app;
