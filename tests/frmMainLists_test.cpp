@@ -335,6 +335,28 @@ TEST(DayLists, RecordsOfADownloadAppearAtTheNextTabSwitch)
     EXPECT_EQ(app.globals.index.size(), 2);
 }
 
+TEST(DayLists, VersionLabelOnEveryTabClickAndNoListTabWhileBusy)
+{
+    ListApp app;
+    QLabel *version = app.window->lblVer;
+    for (int tab : {2, 0, 3}) {
+        app.window->SSTab1->setCurrentIndex(tab);
+        EXPECT_EQ(version->text(), "Ver.01.001") << "tab " << tab;
+        EXPECT_EQ(version->y(), 0) << "tab " << tab;
+        EXPECT_EQ(version->x() + version->width(), app.window->SSTab1->width()) << "tab " << tab;
+        EXPECT_TRUE(version->isVisible());
+    }
+
+    // The instrument is busy: the list tabs are refused, the lists stay.
+    app.showTab(2);
+    app.tick(2, {"09:00:00"});
+    app.window->SSTab1->setCurrentIndex(0);
+    app.window->measureTab->Command3->setEnabled(false);
+    app.window->SSTab1->setCurrentIndex(2);
+    EXPECT_EQ(app.window->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(app.globals.selection.count(), 1) << "no rescan while busy";
+}
+
 // --- Line Color ------------------------------------------------------------
 
 TEST(LineColour, ChoiceShownAndStoredCancelKeepsTheSwatch)
@@ -447,6 +469,23 @@ TEST(SaveTab, StoredPrefixWithAPathNeverLeavesTheConvertedFolder)
     const QString csv = QStringLiteral("up") + files.front().chopped(4) + QStringLiteral(".csv");
     EXPECT_EQ(QDir(converted).entryList(QDir::Files), QStringList{csv});
     EXPECT_EQ(QDir(outer.path()).entryList(QDir::Files), QStringList()) << "nothing beside the converted folder";
+}
+
+TEST(SaveTab, SaveDataGatesAutomaticCsvWhichSetsTheSetting)
+{
+    AppFixture app(kEnglishOffset, {}, [](Settings &s) { s.AutoCsv = 1; });
+    frmMainMeasureTab &t = *app.window->measureTab;
+    EXPECT_TRUE(t.chkCSV->isChecked());
+    t.Check2->click();
+    EXPECT_FALSE(t.Check2->isChecked());
+    EXPECT_FALSE(t.chkCSV->isEnabled());
+    EXPECT_EQ(app.globals.settings.AutoCsv, 1) << "disabling does not change the setting";
+    t.Check2->click();
+    EXPECT_TRUE(t.chkCSV->isEnabled());
+    t.chkCSV->click();
+    EXPECT_EQ(app.globals.settings.AutoCsv, 0);
+    t.chkCSV->click();
+    EXPECT_EQ(app.globals.settings.AutoCsv, 1);
 }
 
 TEST(SaveTab, ConvertSelectedDataWritesOneCsvPerRecordAndNamesTheUnreadable)
