@@ -335,6 +335,28 @@ TEST(DayLists, RecordsOfADownloadAppearAtTheNextTabSwitch)
     EXPECT_EQ(app.globals.index.size(), 2);
 }
 
+TEST(DayLists, VersionLabelOnEveryTabClickAndNoListTabWhileBusy)
+{
+    ListApp app;
+    QLabel *version = app.window->lblVer;
+    for (int tab : {2, 0, 3}) {
+        app.window->SSTab1->setCurrentIndex(tab);
+        EXPECT_EQ(version->text(), "Ver.01.001") << "tab " << tab;
+        EXPECT_EQ(version->y(), 0) << "tab " << tab;
+        EXPECT_EQ(version->x() + version->width(), app.window->SSTab1->width()) << "tab " << tab;
+        EXPECT_TRUE(version->isVisible());
+    }
+
+    // The instrument is busy: the list tabs are refused, the lists stay.
+    app.showTab(2);
+    app.tick(2, {"09:00:00"});
+    app.window->SSTab1->setCurrentIndex(0);
+    app.window->measureTab->Command3->setEnabled(false);
+    app.window->SSTab1->setCurrentIndex(2);
+    EXPECT_EQ(app.window->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(app.globals.selection.count(), 1) << "no rescan while busy";
+}
+
 // --- Line Color ------------------------------------------------------------
 
 TEST(LineColour, ChoiceShownAndStoredCancelKeepsTheSwatch)
@@ -420,6 +442,52 @@ TEST(SaveTab, PrefixBoxKeysPasteAndFocusLoss)
     EXPECT_EQ(stored.FilePrefix, "LAB_1");
 }
 
+// A prefix from a hand-edited settings file is cleaned in the box, and the
+// CSV files written after a download use that cleaned prefix, not a path.
+TEST(SaveTab, StoredPrefixWithAPathNeverLeavesTheConvertedFolder)
+{
+    TempDir outer;
+    const QString converted = outer.file(QStringLiteral("converted"));
+    ASSERT_TRUE(QDir().mkpath(converted));
+    SimOptions options;
+    options.storedRecords = 1;
+    AppFixture app(kEnglishOffset, options, [&](Settings &s) {
+        s.FilePrefix = QStringLiteral("../up");
+        s.AutoCsv = 1;
+        s.ConvertedFolder = converted;
+    });
+    EXPECT_EQ(app.window->saveTab->txtFileLabel->text(), "up");
+    EXPECT_EQ(app.globals.settings.FilePrefix, "up");
+
+    app.onModal = [](QDialog &dialog) {
+        if (auto *question = qobject_cast<frmYesNo *>(&dialog))
+            question->cmdYesNo[1]->click();
+    };
+    app.window->measureTab->Command2->click();
+    const QStringList files = QDir(app.data.path()).entryList({QStringLiteral("*.VDF")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString csv = QStringLiteral("up") + files.front().chopped(4) + QStringLiteral(".csv");
+    EXPECT_EQ(QDir(converted).entryList(QDir::Files), QStringList{csv});
+    EXPECT_EQ(QDir(outer.path()).entryList(QDir::Files), QStringList()) << "nothing beside the converted folder";
+}
+
+TEST(SaveTab, SaveDataGatesAutomaticCsvWhichSetsTheSetting)
+{
+    AppFixture app(kEnglishOffset, {}, [](Settings &s) { s.AutoCsv = 1; });
+    frmMainMeasureTab &t = *app.window->measureTab;
+    EXPECT_TRUE(t.chkCSV->isChecked());
+    t.Check2->click();
+    EXPECT_FALSE(t.Check2->isChecked());
+    EXPECT_FALSE(t.chkCSV->isEnabled());
+    EXPECT_EQ(app.globals.settings.AutoCsv, 1) << "disabling does not change the setting";
+    t.Check2->click();
+    EXPECT_TRUE(t.chkCSV->isEnabled());
+    t.chkCSV->click();
+    EXPECT_EQ(app.globals.settings.AutoCsv, 0);
+    t.chkCSV->click();
+    EXPECT_EQ(app.globals.settings.AutoCsv, 1);
+}
+
 TEST(SaveTab, ConvertSelectedDataWritesOneCsvPerRecordAndNamesTheUnreadable)
 {
     ListApp app;
@@ -483,6 +551,39 @@ TEST(SaveTab, ConvertIvParametersWritesOneTable)
     EXPECT_FALSE(lines[3].endsWith(u','));
     EXPECT_EQ(app.window->saveTab->lblFileName->text(), table);
     EXPECT_TRUE(app.messages.isEmpty());
+}
+
+// A file that fails half-way through loading (its time is damaged, its number
+// and date were already read) must not leave a mix of two measurements as the
+// current record, whichever CSV kind is made.
+TEST(SaveTab, ConvertKeepsTheCurrentRecordWholeWhenAFileFailsHalfWay)
+{
+    for (int option : {1, 2}) {
+        ListApp app;
+        TempDir converted;
+        app.globals.settings.ConvertedFolder = converted.path();
+        RecordValues damaged;
+        damaged.DataNumber = 99;
+        damaged.DeviceName = QStringLiteral("Damaged");
+        damaged.Time = QStringLiteral("xx:30:05");
+        // Indexed after the record of 09:30, so it is loaded last.
+        WriteDataFileFixture(app.data.path(), damaged, QStringLiteral("20130521143005099.VDF"));
+
+        app.list(2).picker->setDate(QDate(2013, 5, 21));
+        app.showTab(2);
+        ASSERT_EQ(app.grid(2)->rowCount(), 2) << "option " << option;
+        app.list(2).selectAll->click();
+        app.window->saveTab->optFILE[std::size_t(option)]->click();
+        app.window->saveTab->Command23->click();
+
+        const MeasurementRecord &current = app.globals.record;
+        EXPECT_EQ(current.DataNumber, 4) << "option " << option;
+        EXPECT_EQ(current.MeasureDate, QDate(2013, 5, 21)) << "option " << option;
+        EXPECT_EQ(current.MeasureTime, QTime(9, 30)) << "option " << option;
+        EXPECT_EQ(current.DeviceName, "BATT No1") << "option " << option;
+        ASSERT_EQ(app.messages.size(), 1) << "option " << option;
+        EXPECT_TRUE(app.messages[0].contains(QStringLiteral("20130521143005099.VDF")));
+    }
 }
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace vt27 {
 
 QString SelectedDataCsvName(const QString &prefix, const QString &dataFileName, const QString &extension)
@@ -27,6 +29,17 @@ void notify(const ConvertContext &context, const QString &path)
         context.OnFileWritten(path);
 }
 
+// Loaded into a copy: a file that fails half-way leaves the current record
+// as it was instead of a mix of two measurements.
+bool LoadInto(const QString &path, MeasurementRecord &record)
+{
+    MeasurementRecord loaded = record;
+    if (!LoadDataFile(path, loaded))
+        return false;
+    record = std::move(loaded);
+    return true;
+}
+
 }  // namespace
 
 ConvertResult ConvertSelectedData(const DataIndex &index, const SelectionFlags &flags, const ConvertContext &context,
@@ -35,7 +48,7 @@ ConvertResult ConvertSelectedData(const DataIndex &index, const SelectionFlags &
     ConvertResult result;
     for (int position : flags.selectedPositions(index.size())) {
         const QString &name = index.Entries[position].FileName;
-        if (!LoadDataFile(JoinPath(context.DataFolder, name), record)) {
+        if (!LoadInto(JoinPath(context.DataFolder, name), record)) {
             result.FailedFiles << name;
             continue;
         }
@@ -61,7 +74,7 @@ ConvertResult ConvertParameterList(const DataIndex &index, const SelectionFlags 
     QStringList lines{ParameterListHeader()};
     for (int position : flags.selectedPositions(index.size())) {
         const QString &name = index.Entries[position].FileName;
-        if (!LoadDataFile(JoinPath(context.DataFolder, name), record)) {
+        if (!LoadInto(JoinPath(context.DataFolder, name), record)) {
             result.FailedFiles << name;
             continue;
         }

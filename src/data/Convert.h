@@ -40,7 +40,8 @@ QString SelectedDataCsvName(const QString &prefix, const QString &dataFileName, 
 // "CHARA" + yyyymmddhhnnss + ".CSV"
 QString ParameterListFileName(const QDateTime &pickerValue);
 
-// Each loads into `record` (the current record), as the application does.
+// Each loads into `record` (the current record), as the application does; a
+// file that fails to load leaves it as it was.
 ConvertResult ConvertSelectedData(const DataIndex &index, const SelectionFlags &flags,
                                   const ConvertContext &context, MeasurementRecord &record);
 ConvertResult ConvertParameterList(const DataIndex &index, const SelectionFlags &flags,

@@ -147,6 +147,9 @@ void frmMain::Load()
     SetControlsEnabled(true);
     t.chkCSV->setChecked(s.AutoCsv != 0);
     SetBoxText(saveTab->txtFileLabel, s.FilePrefix);
+    // The box drops what its keys refuse (a path from a hand-edited settings
+    // file); the CSV files after a download take the same prefix.
+    s.FilePrefix = saveTab->txtFileLabel->text();
 
     showLogo();
     placeVersionLabel();
