@@ -134,10 +134,7 @@ void RegisterFontSubstitutes()
 
 QLabel *TaggedLabel(QWidget *owner, int id, const QRect &where)
 {
-    auto *label = new QLabel(owner);
-    SetTextId(label, id);
-    label->setGeometry(where);
-    return label;
+    return Tagged<QLabel>(owner, id, where);
 }
 
 QLabel *TaggedLabel(QWidget *owner, int id, const QString &designCaption, const QRect &where)

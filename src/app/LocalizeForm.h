@@ -24,6 +24,16 @@ void SetTextId(QWidget *widget, int id, const QString &designCaption);
 // the one given); with id -1 a fixed caption that no language changes.
 QLabel *TaggedLabel(QWidget *owner, int id, const QRect &where);
 QLabel *TaggedLabel(QWidget *owner, int id, const QString &designCaption, const QRect &where);
+// A control of type T at a place, tagged with a text id.
+template <typename T>
+T *Tagged(QWidget *owner, int id, const QRect &where)
+{
+    auto *control = new T(owner);
+    SetTextId(control, id);
+    control->setGeometry(where);
+    return control;
+}
+
 // The tagged id, or -1.
 int TextIdOf(const QObject *object);
 

@@ -15,15 +15,11 @@ frmLoad::frmLoad(QWidget *owner, RecordLoader &loader) : QDialog(owner), m_loade
     SetupFixedDialog(this, 3840, 2070, false);
     ApplyDesignFont(this);
     SetTextId(this, 103, QStringLiteral("Data Load"));
-    Label1 = new QLabel(this);
-    SetTextId(Label1, 6001);
-    Label1->setGeometry(TwipsRect(240, 180, 3255, 255));
+    Label1 = Tagged<QLabel>(this, 6001, TwipsRect(240, 180, 3255, 255));
     Label2 = new QLabel(this);
     Label2->setGeometry(TwipsRect(240, 540, 3255, 255));
     Label2->setAlignment(Qt::AlignCenter);
-    Command1 = new QPushButton(this);
-    SetTextId(Command1, 32);
-    Command1->setGeometry(TwipsRect(1080, 960, 1455, 495));
+    Command1 = Tagged<QPushButton>(this, 32, TwipsRect(1080, 960, 1455, 495));
     Timer1 = new QTimer(this);
     Timer1->setInterval(10);
     LocalizeForm(this);

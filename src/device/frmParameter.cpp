@@ -36,9 +36,7 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
               TwipsRect(3900, y + 30, 900, 255));
     }
 
-    auto *combination = new QGroupBox(this);
-    SetTextId(combination, 2020);
-    combination->setGeometry(TwipsRect(120, 2070, 4575, 705));
+    auto *combination = Tagged<QGroupBox>(this, 2020, TwipsRect(120, 2070, 4575, 705));
     for (int i = 0; i < 2; ++i) {
         const double x = 240 + i * 2280;
         TaggedLabel(combination, 2021 + i, DesignText(2021 + i), TwipsRect(x, 330, 1095, 255));
@@ -49,9 +47,7 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
     for (QLineEdit *box : TextCOEF)
         box->setAlignment(Qt::AlignRight);
 
-    auto *comments = new QGroupBox(this);
-    SetTextId(comments, 2010);
-    comments->setGeometry(TwipsRect(120, 2850, 4575, 1380));
+    auto *comments = Tagged<QGroupBox>(this, 2010, TwipsRect(120, 2850, 4575, 1380));
     const std::array<int, 3> lengths{11, 8, 11};
     for (int i = 0; i < 3; ++i) {
         const double y = 300 + i * 360;
@@ -61,15 +57,9 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
         SetTypingLimit(TextCOMMENT[std::size_t(i)], lengths[std::size_t(i)]);
     }
 
-    Command1 = new QPushButton(this);
-    SetTextId(Command1, 2030);
-    Command1->setGeometry(TwipsRect(120, 4320, 1455, 435));
-    Command3 = new QPushButton(this);
-    SetTextId(Command3, 2031);
-    Command3->setGeometry(TwipsRect(1680, 4320, 1455, 435));
-    Command4 = new QPushButton(this);
-    SetTextId(Command4, 32);
-    Command4->setGeometry(TwipsRect(3240, 4320, 1455, 435));
+    Command1 = Tagged<QPushButton>(this, 2030, TwipsRect(120, 4320, 1455, 435));
+    Command3 = Tagged<QPushButton>(this, 2031, TwipsRect(1680, 4320, 1455, 435));
+    Command4 = Tagged<QPushButton>(this, 32, TwipsRect(3240, 4320, 1455, 435));
 
     for (int i = 0; i < kCoefBoxCount; ++i) {
         SelectAllOnFocus(TextCOEF[std::size_t(i)]);

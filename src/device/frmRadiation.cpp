@@ -43,9 +43,7 @@ frmRadiation::frmRadiation(QWidget *owner, OperationContext &ctx) : QDialog(owne
     white.setColor(QPalette::WindowText, Qt::black);
     Label2->setPalette(white);
     TaggedLabel(this, -1, QStringLiteral("W/m2"), TwipsRect(3600, 180, 975, 255));
-    Command1 = new QPushButton(this);
-    SetTextId(Command1, 3003);
-    Command1->setGeometry(TwipsRect(2400, 540, 1215, 405));
+    Command1 = Tagged<QPushButton>(this, 3003, TwipsRect(2400, 540, 1215, 405));
 
     auto *frame = new QGroupBox(this);
     SetTextId(frame, 4005, QStringLiteral("Sensor"));
@@ -70,12 +68,8 @@ frmRadiation::frmRadiation(QWidget *owner, OperationContext &ctx) : QDialog(owne
     TextSENSOR[3] = NumberBox(this, TwipsRect(2400, 3210, 495, 315), 2);
     TaggedLabel(this, 4010, DesignText(4010), TwipsRect(3000, 3240, 975, 255));
 
-    Command3 = new QPushButton(this);
-    SetTextId(Command3, 31);
-    Command3->setGeometry(TwipsRect(1200, 3630, 1455, 435));
-    Command4 = new QPushButton(this);
-    SetTextId(Command4, 32);
-    Command4->setGeometry(TwipsRect(2880, 3630, 1455, 435));
+    Command3 = Tagged<QPushButton>(this, 31, TwipsRect(1200, 3630, 1455, 435));
+    Command4 = Tagged<QPushButton>(this, 32, TwipsRect(2880, 3630, 1455, 435));
 
     for (int i = 0; i < 4; ++i) {
         SelectAllOnFocus(TextSENSOR[std::size_t(i)]);

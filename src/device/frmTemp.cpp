@@ -38,16 +38,12 @@ frmTemp::frmTemp(QWidget *owner, OperationContext &ctx) : QDialog(owner), m_ctx(
     QLabel **readings[2] = {&Label2, &Label5};
     QPushButton **buttons[2] = {&Command1, &Command2};
     for (int i = 0; i < 2; ++i) {
-        auto *frame = new QGroupBox(this);
-        SetTextId(frame, i == 0 ? 3001 : 3004);
-        frame->setGeometry(TwipsRect(120, 120 + i * 1140, 4215, 1020));
+        auto *frame = Tagged<QGroupBox>(this, i == 0 ? 3001 : 3004, TwipsRect(120, 120 + i * 1140, 4215, 1020));
         // The inner captions are hidden at load.
         TaggedLabel(frame, i == 0 ? 3002 : 3004, TwipsRect(120, 420, 1095, 255))->hide();
         *readings[i] = ReadingBox(frame, TwipsRect(240, 390, 1695, 345));
         TaggedLabel(frame, 42, TwipsRect(2040, 420, 615, 255));
-        *buttons[i] = new QPushButton(frame);
-        SetTextId(*buttons[i], 3003);
-        (*buttons[i])->setGeometry(TwipsRect(2760, 330, 1335, 435));
+        *buttons[i] = Tagged<QPushButton>(frame, 3003, TwipsRect(2760, 330, 1335, 435));
     }
 
     TaggedLabel(this, 3007, TwipsRect(120, 2490, 2175, 255))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -57,12 +53,8 @@ frmTemp::frmTemp(QWidget *owner, OperationContext &ctx) : QDialog(owner), m_ctx(
     Text1->setAlignment(Qt::AlignRight);
     TaggedLabel(this, 3008, TwipsRect(3000, 2490, 1215, 255));
 
-    Command3 = new QPushButton(this);
-    SetTextId(Command3, 31);
-    Command3->setGeometry(TwipsRect(1080, 2940, 1455, 435));
-    Command4 = new QPushButton(this);
-    SetTextId(Command4, 32);
-    Command4->setGeometry(TwipsRect(2760, 2940, 1455, 435));
+    Command3 = Tagged<QPushButton>(this, 31, TwipsRect(1080, 2940, 1455, 435));
+    Command4 = Tagged<QPushButton>(this, 32, TwipsRect(2760, 2940, 1455, 435));
 
     SelectAllOnFocus(Text1);
     NormalizeOnFocusLoss(Text1, NormalizeAveragingText);

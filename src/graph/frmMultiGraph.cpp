@@ -68,12 +68,8 @@ frmMultiGraph::frmMultiGraph(QWidget *owner, std::vector<MeasurementRecord> reco
         bar->setPageStep(int(kMultiScrollStep));
         connect(bar, &QScrollBar::valueChanged, this, &frmMultiGraph::scrolled);
     }
-    CommandPrint = new QPushButton(this);
-    SetTextId(CommandPrint, 143);
-    CommandPrint->setGeometry(TwipsRect(120, 8400, kMultiButtonWidth, kMultiButtonHeight));
-    CommandClose = new QPushButton(this);
-    SetTextId(CommandClose, 144);
-    CommandClose->setGeometry(TwipsRect(11280, 8400, kMultiButtonWidth, kMultiButtonHeight));
+    CommandPrint = Tagged<QPushButton>(this, 143, TwipsRect(120, 8400, kMultiButtonWidth, kMultiButtonHeight));
+    CommandClose = Tagged<QPushButton>(this, 144, TwipsRect(11280, 8400, kMultiButtonWidth, kMultiButtonHeight));
     connect(CommandPrint, &QPushButton::clicked, this, &frmMultiGraph::CommandPrint_Click);
     connect(CommandClose, &QPushButton::clicked, this, &QDialog::close);
     // The wheel over the drawing scrolls it, as over the bars.

@@ -25,12 +25,8 @@ frmGraphFrame::frmGraphFrame(QWidget *owner, const PrintSettings &print, double 
     SetTextId(this, 10);
     Picture1 = new QLabel(this);
     Picture1->setGeometry(TwipsRect(0, 0, kGraphWindowPictureWidth, kGraphWindowPictureHeight));
-    Command1 = new QPushButton(this);
-    SetTextId(Command1, 143);
-    Command1->setGeometry(TwipsRect(printLeft, 8400, 1455, 495));
-    Command2 = new QPushButton(this);
-    SetTextId(Command2, 144);
-    Command2->setGeometry(TwipsRect(11280, 8400, 1455, 495));
+    Command1 = Tagged<QPushButton>(this, 143, TwipsRect(printLeft, 8400, 1455, 495));
+    Command2 = Tagged<QPushButton>(this, 144, TwipsRect(11280, 8400, 1455, 495));
     connect(Command1, &QPushButton::clicked, this, &frmGraphFrame::PrintGraph);
     connect(Command2, &QPushButton::clicked, this, &QDialog::close);
     LocalizeForm(this);

@@ -49,16 +49,10 @@ frmPrint::frmPrint(QWidget *owner, double twipsPerUnit) : QDialog(owner), m_twip
     TextMARGIN[1] = new QLineEdit(frame);
     TextMARGIN[1]->setGeometry(TwipsRect(1200, 600, 735, 270));
     Label[3] = TaggedLabel(frame, 5010, TwipsRect(2040, 608, 495, 255));
-    Check1 = new QCheckBox(frame);
-    SetTextId(Check1, 5003);
-    Check1->setGeometry(TwipsRect(120, 960, 2175, 255));
+    Check1 = Tagged<QCheckBox>(frame, 5003, TwipsRect(120, 960, 2175, 255));
 
-    Command3 = new QPushButton(this);
-    SetTextId(Command3, 143);
-    Command3->setGeometry(TwipsRect(1440, 1560, 1455, 495));
-    Command4 = new QPushButton(this);
-    SetTextId(Command4, 32);
-    Command4->setGeometry(TwipsRect(3120, 1560, 1455, 495));
+    Command3 = Tagged<QPushButton>(this, 143, TwipsRect(1440, 1560, 1455, 495));
+    Command4 = Tagged<QPushButton>(this, 32, TwipsRect(3120, 1560, 1455, 495));
 
     for (QLineEdit *box : TextMARGIN) {
         SelectAllOnFocus(box);

@@ -26,9 +26,7 @@ namespace {
 
 QLabel *Caption(QWidget *owner, int id, QRect where, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    auto *label = new QLabel(owner);
-    SetTextId(label, id);
-    label->setGeometry(where);
+    QLabel *label = TaggedLabel(owner, id, where);
     label->setAlignment(align);
     return label;
 }
@@ -59,19 +57,11 @@ frmGeneral::frmGeneral(QWidget *owner, Settings &settings, const QString &progra
     Combo1->setEditable(!comNames);
     Combo1->setGeometry(TwipsRect(1560, 120, comNames ? 975 : 3375, 345));
 
-    Frame1 = new QGroupBox(this);
-    SetTextId(Frame1, 1003);
-    Frame1->setGeometry(TwipsRect(120, 480, 6255, 615));
-    Option1 = new QRadioButton(Frame1);
-    SetTextId(Option1, 1004);
-    Option1->setGeometry(TwipsRect(600, 240, 2415, 300));
-    Option2 = new QRadioButton(Frame1);
-    SetTextId(Option2, 1005);
-    Option2->setGeometry(TwipsRect(3240, 240, 2415, 300));
+    Frame1 = Tagged<QGroupBox>(this, 1003, TwipsRect(120, 480, 6255, 615));
+    Option1 = Tagged<QRadioButton>(Frame1, 1004, TwipsRect(600, 240, 2415, 300));
+    Option2 = Tagged<QRadioButton>(Frame1, 1005, TwipsRect(3240, 240, 2415, 300));
 
-    Frame2 = new QGroupBox(this);
-    SetTextId(Frame2, 1010);
-    Frame2->setGeometry(TwipsRect(120, 1320, 6255, 1335));
+    Frame2 = Tagged<QGroupBox>(this, 1010, TwipsRect(120, 1320, 6255, 1335));
     Caption(Frame2, 1011, TwipsRect(120, 390, 1815, 255), Qt::AlignRight | Qt::AlignVCenter);
     DTPicker1 = Picker(Frame2, TwipsRect(2040, 360, 1035, 330));
     Caption(Frame2, 1012, TwipsRect(3240, 390, 1815, 255), Qt::AlignRight | Qt::AlignVCenter);
@@ -88,21 +78,13 @@ frmGeneral::frmGeneral(QWidget *owner, Settings &settings, const QString &progra
         QPalette grey = TextBROWSE[std::size_t(i)]->palette();
         grey.setColor(QPalette::Base, palette().color(QPalette::Window));
         TextBROWSE[std::size_t(i)]->setPalette(grey);
-        btnBROWSE[std::size_t(i)] = new QPushButton(this);
-        SetTextId(btnBROWSE[std::size_t(i)], 1022);
-        btnBROWSE[std::size_t(i)]->setGeometry(TwipsRect(5520, top + 120, 855, 375));
+        btnBROWSE[std::size_t(i)] = Tagged<QPushButton>(this, 1022, TwipsRect(5520, top + 120, 855, 375));
         connect(btnBROWSE[std::size_t(i)], &QPushButton::clicked, this, [this, i] { Browse(i); });
     }
 
-    chkLog = new QCheckBox(this);
-    SetTextId(chkLog, 33);
-    chkLog->setGeometry(TwipsRect(240, 4440, 2655, 300));
-    Command3 = new QPushButton(this);
-    SetTextId(Command3, 31);
-    Command3->setGeometry(TwipsRect(3120, 4320, 1455, 495));
-    Command4 = new QPushButton(this);
-    SetTextId(Command4, 32);
-    Command4->setGeometry(TwipsRect(4920, 4320, 1455, 495));
+    chkLog = Tagged<QCheckBox>(this, 33, TwipsRect(240, 4440, 2655, 300));
+    Command3 = Tagged<QPushButton>(this, 31, TwipsRect(3120, 4320, 1455, 495));
+    Command4 = Tagged<QPushButton>(this, 32, TwipsRect(4920, 4320, 1455, 495));
     connect(Command3, &QPushButton::clicked, this, &frmGeneral::Ok);
     connect(Command4, &QPushButton::clicked, this, &frmGeneral::Cancel);
 

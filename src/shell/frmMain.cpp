@@ -81,12 +81,8 @@ void frmMain::buildFrame()
     lblVer = new QLabel(kVersionLabelText, SSTab1);
     lblVer->adjustSize();
 
-    Command11 = new QPushButton(this);
-    SetTextId(Command11, 1030);
-    Command11->setGeometry(TwipsRect(120, 6600, 2055, 495));
-    Command1 = new QPushButton(this);
-    SetTextId(Command1, 11);
-    Command1->setGeometry(TwipsRect(7320, 6600, 2055, 495));
+    Command11 = Tagged<QPushButton>(this, 1030, TwipsRect(120, 6600, 2055, 495));
+    Command1 = Tagged<QPushButton>(this, 11, TwipsRect(7320, 6600, 2055, 495));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(10);

@@ -32,15 +32,6 @@ QRect Place(double header, double x, double y, double w, double h)
     return TwipsRect(x, y - header, w, h);
 }
 
-template <typename T>
-T *Tagged(QWidget *owner, int id, QRect where)
-{
-    auto *w = new T(owner);
-    SetTextId(w, id);
-    w->setGeometry(where);
-    return w;
-}
-
 QTableWidget *MakeGrid(QWidget *owner, const QStringList &headers, const std::vector<int> &widths, QRect where)
 {
     auto *grid = new QTableWidget(0, int(headers.size()), owner);

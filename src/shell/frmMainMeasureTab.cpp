@@ -21,28 +21,6 @@ constexpr double kCheckHeight = 300;
 
 frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWidget(parent), m_header(headerTwips)
 {
-    const auto button = [this](QWidget *owner, int id, QRect where) {
-        auto *b = new QPushButton(owner);
-        SetTextId(b, id);
-        b->setGeometry(where);
-        return b;
-    };
-    const auto check = [](QWidget *owner, int id, QRect where) {
-        auto *c = new QCheckBox(owner);
-        SetTextId(c, id);
-        c->setGeometry(where);
-        return c;
-    };
-    const auto label = [](QWidget *owner, int id, const QString &design, QRect where) {
-        auto *l = new QLabel(owner);
-        if (id >= 0)
-            SetTextId(l, id, design);
-        else
-            l->setText(design);
-        l->setGeometry(where);
-        return l;
-    };
-
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setGeometry(place(360, 840, 2055, 495));
@@ -54,36 +32,34 @@ frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWid
     statusFont.setPointSizeF(21.75);
     lblStatus->setFont(statusFont);
 
-    Command2 = button(this, 103, place(2640, 840, 2055, 495));
-    Command3 = button(this, 104, place(360, 1680, 2055, 495));
-    Command4 = button(this, 105, place(2640, 1680, 2055, 495));
+    Command2 = Tagged<QPushButton>(this, 103, place(2640, 840, 2055, 495));
+    Command3 = Tagged<QPushButton>(this, 104, place(360, 1680, 2055, 495));
+    Command4 = Tagged<QPushButton>(this, 105, place(2640, 1680, 2055, 495));
 
-    Check1 = check(this, 121, place(5280, 840, 2535, kCheckHeight));
-    Check2 = check(this, 122, place(5280, 1160, 2535, kCheckHeight));
-    chkSensor = check(this, 123, place(5280, 1480, 2880, kCheckHeight));
-    chkCSV = check(this, 124, place(5280, 1800, 3255, kCheckHeight));
+    Check1 = Tagged<QCheckBox>(this, 121, place(5280, 840, 2535, kCheckHeight));
+    Check2 = Tagged<QCheckBox>(this, 122, place(5280, 1160, 2535, kCheckHeight));
+    chkSensor = Tagged<QCheckBox>(this, 123, place(5280, 1480, 2880, kCheckHeight));
+    chkCSV = Tagged<QCheckBox>(this, 124, place(5280, 1800, 3255, kCheckHeight));
 
     frameRange = new QWidget(this);
     frameRange->setGeometry(place(5160, 1920, 3735, 1575));
-    Check3 = check(frameRange, 131, TwipsRect(120, 240, 3495, kCheckHeight));
-    label(frameRange, 132, DesignText(132), TwipsRect(120, 690, 1455, 255));
+    Check3 = Tagged<QCheckBox>(frameRange, 131, TwipsRect(120, 240, 3495, kCheckHeight));
+    TaggedLabel(frameRange, 132, DesignText(132), TwipsRect(120, 690, 1455, 255));
     Combo1 = new QComboBox(frameRange);
     Combo1->setGeometry(TwipsRect(1680, 630, 1095, 345));
-    label(frameRange, -1, QStringLiteral("[V]"), TwipsRect(2880, 690, 615, 255));
-    label(frameRange, 134, DesignText(134), TwipsRect(120, 1140, 1455, 255));
+    TaggedLabel(frameRange, -1, QStringLiteral("[V]"), TwipsRect(2880, 690, 615, 255));
+    TaggedLabel(frameRange, 134, DesignText(134), TwipsRect(120, 1140, 1455, 255));
     Combo2 = new QComboBox(frameRange);
     Combo2->setGeometry(TwipsRect(1680, 1080, 1095, 345));
-    label(frameRange, -1, QStringLiteral("[A]"), TwipsRect(2880, 1140, 615, 255));
+    TaggedLabel(frameRange, -1, QStringLiteral("[A]"), TwipsRect(2880, 1140, 615, 255));
 
-    frameSettings = new QGroupBox(this);
-    SetTextId(frameSettings, 106);
-    frameSettings->setGeometry(place(120, 2640, 4695, 2895));
+    frameSettings = Tagged<QGroupBox>(this, 106, place(120, 2640, 4695, 2895));
     const std::array<int, 6> ids{107, 108, 109, 110, 111, 112};
     std::array<QPushButton *, 6> settingsButtons{};
     for (int i = 0; i < 6; ++i) {
         const double x = i % 2 == 0 ? 240 : 2400;
         const double y = 420 + (i / 2) * 780;
-        settingsButtons[std::size_t(i)] = button(frameSettings, ids[std::size_t(i)], TwipsRect(x, y, 2055, 495));
+        settingsButtons[std::size_t(i)] = Tagged<QPushButton>(frameSettings, ids[std::size_t(i)], TwipsRect(x, y, 2055, 495));
     }
     Command5 = settingsButtons[0];
     Command6 = settingsButtons[1];
@@ -94,12 +70,12 @@ frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWid
 
     frameGraph = new QWidget(this);
     frameGraph->setGeometry(place(5040, 3600, 4095, 1695));
-    chkGRAPH0 = check(frameGraph, 141, TwipsRect(240, 120, 3735, kCheckHeight));
-    label(frameGraph, -1, QStringLiteral("V[V]"), TwipsRect(240, 600, 600, 255));
+    chkGRAPH0 = Tagged<QCheckBox>(frameGraph, 141, TwipsRect(240, 120, 3735, kCheckHeight));
+    TaggedLabel(frameGraph, -1, QStringLiteral("V[V]"), TwipsRect(240, 600, 600, 255));
     TextB[0] = new QLineEdit(frameGraph);
     TextB[0]->setGeometry(TwipsRect(840, 540, 855, 345));
     TextB[0]->setMaxLength(4);
-    label(frameGraph, -1, QStringLiteral("I[A]"), TwipsRect(1920, 600, 600, 255));
+    TaggedLabel(frameGraph, -1, QStringLiteral("I[A]"), TwipsRect(1920, 600, 600, 255));
     TextB[1] = new QLineEdit(frameGraph);
     TextB[1]->setGeometry(TwipsRect(2520, 540, 855, 345));
     TextB[1]->setMaxLength(2);
@@ -107,13 +83,13 @@ frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWid
         box->setAlignment(Qt::AlignRight);
         box->setEnabled(false);
     }
-    btnGRAPH0 = button(frameGraph, 142, TwipsRect(240, 1080, 2055, 495));
+    btnGRAPH0 = Tagged<QPushButton>(frameGraph, 142, TwipsRect(240, 1080, 2055, 495));
 
     // The version captions are wider than designed, for the Japanese texts.
-    label(this, 161, DesignText(161), place(360, 5640, 2175, 255));
-    lblVerMain = label(this, -1, QStringLiteral("-------"), place(2580, 5640, 1215, 255));
-    label(this, 162, DesignText(162), place(360, 6000, 2175, 255));
-    lblVerSensor = label(this, -1, QStringLiteral("-------"), place(2580, 6000, 1215, 255));
+    TaggedLabel(this, 161, DesignText(161), place(360, 5640, 2175, 255));
+    lblVerMain = TaggedLabel(this, -1, QStringLiteral("-------"), place(2580, 5640, 1215, 255));
+    TaggedLabel(this, 162, DesignText(162), place(360, 6000, 2175, 255));
+    lblVerSensor = TaggedLabel(this, -1, QStringLiteral("-------"), place(2580, 6000, 1215, 255));
 
     // A little lower than designed, clear of the tab frame's edge.
     m_logoBox = place(7920, 420, 1215, 1215);
