@@ -245,14 +245,21 @@ void PrintParameters(const Operation &op)
     PrintOut(lines.join(u'\n') + u'\n');
 }
 
+// The instrument's parameters into the dialog, as the dialog's Download
+// does; false when the operation showed a message.
+bool DownloadIntoDialog(Operation &op, ConsoleParameterDialog &dialog)
+{
+    FillParameterDialog(op.parameters, dialog);
+    DownloadPvParameters(op.ctx, dialog);
+    return !op.main.messageShown;
+}
+
 int RunParamsGet(DeviceSession &session, CliArgs &args)
 {
     NoPositional(args, "params-get");
     Operation op(session);
     ConsoleParameterDialog dialog;
-    FillParameterDialog(op.parameters, dialog);
-    DownloadPvParameters(op.ctx, dialog);
-    if (op.main.messageShown)
+    if (!DownloadIntoDialog(op, dialog))
         return kExitError;
     PrintParameters(op);
     return kExitOk;
@@ -280,9 +287,7 @@ int RunParamsSet(DeviceSession &session, CliArgs &args)
 
     Operation op(session);
     ConsoleParameterDialog dialog;
-    FillParameterDialog(op.parameters, dialog);
-    DownloadPvParameters(op.ctx, dialog);
-    if (op.main.messageShown)
+    if (!DownloadIntoDialog(op, dialog))
         return kExitError;
     for (int i = 0; i < 5; ++i)
         if (numbers[i])

@@ -75,14 +75,7 @@ struct AppFixture {
     }
 
     // Commands sent that start with the prefix.
-    QStringList sent(const QString &prefix) const
-    {
-        QStringList found;
-        for (const QString &command : port.sentCommands())
-            if (command.startsWith(prefix))
-                found << command;
-        return found;
-    }
+    QStringList sent(const QString &prefix) const { return port.sentStartingWith(prefix); }
 
     TempDir home;
     TempDir data;

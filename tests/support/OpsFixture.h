@@ -116,14 +116,7 @@ struct OpsFixture : LinkFixture {
         return *sim;
     }
     // Commands sent that start with the prefix.
-    QStringList sent(const QString &prefix) const
-    {
-        QStringList found;
-        for (const QString &command : port.sentCommands())
-            if (command.startsWith(prefix))
-                found << command;
-        return found;
-    }
+    QStringList sent(const QString &prefix) const { return port.sentStartingWith(prefix); }
     int count(const QString &command) const { return port.sentCommands().count(command); }
 
     TempDir dataDir;

@@ -45,6 +45,15 @@ public:
 
     // What was sent.
     QStringList sentCommands() const { return m_sentCommands; }   // without CR LF
+    // The commands sent that start with the prefix.
+    QStringList sentStartingWith(const QString &prefix) const
+    {
+        QStringList found;
+        for (const QString &command : m_sentCommands)
+            if (command.startsWith(prefix))
+                found << command;
+        return found;
+    }
     QByteArray sentBytes() const { return m_sentBytes; }
     int openCount() const { return m_openCount; }
     QString openedName() const { return m_openedName; }
