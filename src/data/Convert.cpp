@@ -89,4 +89,13 @@ ConvertResult ConvertParameterList(const DataIndex &index, const SelectionFlags 
     return result;
 }
 
+QString NamedFileList(const QStringList &names)
+{
+    constexpr int kNamedAtMost = 20;
+    QStringList shown = names.mid(0, kNamedAtMost);
+    if (names.size() > kNamedAtMost)
+        shown << QStringLiteral("... (%1)").arg(names.size());
+    return shown.join(QStringLiteral("\r\n"));
+}
+
 }  // namespace vt27

@@ -47,4 +47,8 @@ ConvertResult ConvertSelectedData(const DataIndex &index, const SelectionFlags &
 ConvertResult ConvertParameterList(const DataIndex &index, const SelectionFlags &flags,
                                    const ConvertContext &context, MeasurementRecord &record);
 
+// Names of files left out, one a line, for a message: at most twenty, then
+// the count, so a long list cannot outgrow the screen.
+QString NamedFileList(const QStringList &names);
+
 }  // namespace vt27

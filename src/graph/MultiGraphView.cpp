@@ -1,6 +1,7 @@
 #include "graph/MultiGraphView.h"
 
 #include "common/Conventions.h"
+#include "data/Convert.h"
 #include "data/DataFile.h"
 #include "graph/MultiGraph.h"
 #include "graph/ScaledSurface.h"
@@ -15,7 +16,6 @@ namespace vt27 {
 namespace {
 constexpr int kUnreadableRecordsText = 6300;
 // A long list would push the message box's button off the screen.
-constexpr int kNamedFilesAtMost = 20;
 // Gaps of the designed layout: around the buttons, and the least room left
 // between the two buttons side by side or above them.
 constexpr double kGap = 90;
@@ -46,10 +46,7 @@ MultiRecordLoad LoadMultiRecords(const DataIndex &index, const SelectionFlags &s
 
 QString UnreadableRecordsText(const QStringList &fileNames)
 {
-    QStringList shown = fileNames.mid(0, kNamedFilesAtMost);
-    if (fileNames.size() > kNamedFilesAtMost)
-        shown << QStringLiteral("... (%1)").arg(fileNames.size());
-    return UiText(kUnreadableRecordsText) + QStringLiteral("\r\n") + shown.join(QStringLiteral("\r\n"));
+    return UiText(kUnreadableRecordsText) + QStringLiteral("\r\n") + NamedFileList(fileNames);
 }
 
 ManualScale ManualScaleFromFields(bool ticked, const QString &voltageText, const QString &currentText)

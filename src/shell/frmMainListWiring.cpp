@@ -40,7 +40,6 @@ namespace {
 
 constexpr int kFirstListTab = 1;
 constexpr int kIrrColourSlot = 8;    // btnCURVE(8..11)
-constexpr int kNamedFilesAtMost = 20;
 
 class EventHook final : public QObject {
 public:
@@ -88,14 +87,6 @@ void SetUpPrefixBox(QLineEdit *box)
         if (kept != text)
             box->setText(kept);
     });
-}
-
-QString NamedFiles(const QStringList &names)
-{
-    QStringList shown = names.mid(0, kNamedFilesAtMost);
-    if (names.size() > kNamedFilesAtMost)
-        shown << QStringLiteral("... (%1)").arg(names.size());
-    return shown.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace
@@ -253,7 +244,7 @@ void frmMain::ConvertCommand()
     // Named once at the end instead of converting them with the previous
     // record's content.
     if (!notConverted.isEmpty())
-        ShowError(Caption(), UiText(kMessageNotConverted) + QStringLiteral("\r\n") + NamedFiles(notConverted));
+        ShowError(Caption(), UiText(kMessageNotConverted) + QStringLiteral("\r\n") + NamedFileList(notConverted));
     m_converting = false;
 }
 
