@@ -19,4 +19,13 @@ std::int16_t Limit(double value, int upper)
 std::int16_t LimitManualVoltage(double value) { return Limit(value, 9999); }
 std::int16_t LimitManualCurrent(double value) { return Limit(value, 99); }
 
+ManualScale ManualScaleFromFields(bool ticked, const QString &voltageText, const QString &currentText)
+{
+    ManualScale scale;
+    scale.Manual = ticked ? 1 : 0;
+    scale.ManualVoltageMax = LimitManualVoltage(NumericValue(voltageText));
+    scale.ManualCurrentMax = LimitManualCurrent(NumericValue(currentText));
+    return scale;
+}
+
 }  // namespace vt27

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include <QString>
+
 namespace vt27 {
 
 // Curve kinds, the indices of the curve boxes, of CurveFlags and of the
@@ -32,5 +34,10 @@ struct ManualScale {
 // rounded half to even, then 1..9999; a current box's 1..99.
 std::int16_t LimitManualVoltage(double value);
 std::int16_t LimitManualCurrent(double value);
+
+// The manual scale from the tab's box and fields: Manual 1 when ticked; the
+// maxima are the fields' values held within the fields' own limits, so that
+// a field never left (and never checked) cannot give an axis of 0.
+ManualScale ManualScaleFromFields(bool ticked, const QString &voltageText, const QString &currentText);
 
 }  // namespace vt27

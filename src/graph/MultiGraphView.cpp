@@ -49,15 +49,6 @@ QString UnreadableRecordsText(const QStringList &fileNames)
     return UiText(kUnreadableRecordsText) + QStringLiteral("\r\n") + NamedFileList(fileNames);
 }
 
-ManualScale ManualScaleFromFields(bool ticked, const QString &voltageText, const QString &currentText)
-{
-    ManualScale scale;
-    scale.Manual = ticked ? 1 : 0;
-    scale.ManualVoltageMax = LimitManualVoltage(NumericValue(voltageText));
-    scale.ManualCurrentMax = LimitManualCurrent(NumericValue(currentText));
-    return scale;
-}
-
 QSizeF MinimumMultiGraphClient()
 {
     return {2 * kMultiButtonWidth + kButtonsWidthExtra, 3 * kMultiButtonHeight + kButtonsHeightExtra};

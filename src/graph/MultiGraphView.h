@@ -55,11 +55,6 @@ struct MultiGraphControls {
     ManualScale scale;
 };
 
-// The manual scale from the tab's box and fields: Manual 1 when ticked; the
-// maxima are the fields' values held within the fields' own limits, so that
-// a field never left (and never checked) cannot give an axis of 0.
-ManualScale ManualScaleFromFields(bool ticked, const QString &voltageText, const QString &currentText);
-
 // Layout of the client area. When the area is smaller than the buttons
 // need, `grow` is the client size to take first (the resize that follows
 // lays the controls out).

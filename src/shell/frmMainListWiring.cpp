@@ -255,9 +255,8 @@ QStringList frmMain::convertReports()
     context.ConvertedFolder = m_globals.settings.ConvertedFolder;
     context.Prefix = saveTab->txtFileLabel->text();
     context.CurveColors = m_globals.settings.CurveColors;
-    context.Scale.Manual = graphTab->chkGRAPH1->isChecked() ? 1 : 0;
-    context.Scale.ManualVoltageMax = LimitManualVoltage(NumericValue(graphTab->TextB[0]->text()));
-    context.Scale.ManualCurrentMax = LimitManualCurrent(NumericValue(graphTab->TextB[1]->text()));
+    context.Scale = ManualScaleFromFields(graphTab->chkGRAPH1->isChecked(), graphTab->TextB[0]->text(),
+                                          graphTab->TextB[1]->text());
     context.Open = reportOptions;
     if (context.Open.ProgramFolder.isEmpty())
         context.Open.ProgramFolder = m_globals.programFolder;
