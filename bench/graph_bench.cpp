@@ -4,8 +4,8 @@
 // mapping or clipping).
 
 #include "graph/MultiGraph.h"
-#include "graphwin/ImageSurface.h"
-#include "graphwin/RecordingSurface.h"
+#include "surface/ImageSurface.h"
+#include "surface/RecordingSurface.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

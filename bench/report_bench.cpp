@@ -18,9 +18,9 @@
 
 #include "data/DataFile.h"
 #include "data/MeasurementRecord.h"
-#include "graphwin/ImageSurface.h"
+#include "surface/ImageSurface.h"
 #include "report/ExcelReport.h"
-#include "shell/ProgramFolder.h"
+#include "common/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "support/LinkFixture.h"
 #include "support/QtPrinters.h"
 
-#include "shell/ProgramFolder.h"
+#include "common/ProgramFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "support/LinkFixture.h"
 #include "support/QtPrinters.h"
 
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 #include <gtest/gtest.h>
 

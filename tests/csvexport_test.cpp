@@ -4,7 +4,7 @@
 #include "data/Convert.h"
 #include "data/CsvExport.h"
 #include "data/DataFile.h"
-#include "shell/UiText.h"
+#include "common/UiText.h"
 #include "support/DataFileFixture.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"

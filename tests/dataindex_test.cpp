@@ -2,7 +2,7 @@
 
 #include "data/DataFile.h"
 #include "data/DataIndex.h"
-#include "shell/UiText.h"
+#include "common/UiText.h"
 #include "support/DataFileFixture.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"

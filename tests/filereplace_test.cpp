@@ -1,6 +1,6 @@
 // Replacing files: the old content stays whole until the new one is complete.
 
-#include "data/FileReplace.h"
+#include "common/FileReplace.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 

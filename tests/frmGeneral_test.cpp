@@ -1,11 +1,11 @@
 // The general settings dialog, localization of windows and the edit guard.
 
-#include "app/Dialogs.h"
-#include "app/EditGuard.h"
-#include "app/LocalizeForm.h"
+#include "ui/Dialogs.h"
+#include "ui/EditGuard.h"
+#include "ui/LocalizeForm.h"
 #include "settings/Settings.h"
-#include "shell/UiText.h"
-#include "shell/frmGeneral.h"
+#include "common/UiText.h"
+#include "ui/frmGeneral.h"
 #include "support/LinkFixture.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"

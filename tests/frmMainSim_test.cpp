@@ -1,17 +1,17 @@
 // The application's main window on the real serial port code, talking to
 // vt27-sim on a pseudo-terminal in real time.
 
-#include "app/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "device/SystemLink.h"
 #include "device/Clock.h"
 #include "device/CommLog.h"
 #include "device/DeviceLink.h"
 #include "device/SerialPort.h"
-#include "graphwin/frmGraph.h"
-#include "shell/AppGlobals.h"
-#include "shell/UiText.h"
-#include "shell/frmMain.h"
-#include "shell/frmMainMeasureTab.h"
+#include "ui/frmGraph.h"
+#include "app/AppGlobals.h"
+#include "common/UiText.h"
+#include "ui/frmMain.h"
+#include "ui/frmMainMeasureTab.h"
 #include "support/QtPrinters.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"

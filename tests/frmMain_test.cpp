@@ -1,21 +1,21 @@
 // The main window driven through its flows against the simulated instrument.
 
-#include "app/Twips.h"
-#include "device/frmLoad.h"
-#include "device/frmParameter.h"
-#include "device/frmRadiation.h"
-#include "device/frmTemp.h"
-#include "device/frmYesNo.h"
-#include "graphwin/frmGraph.h"
+#include "ui/Twips.h"
+#include "ui/frmLoad.h"
+#include "ui/frmParameter.h"
+#include "ui/frmRadiation.h"
+#include "ui/frmTemp.h"
+#include "ui/frmYesNo.h"
+#include "ui/frmGraph.h"
 #include "settings/Settings.h"
-#include "shell/frmGeneral.h"
-#include "shell/frmMainListTabs.h"
+#include "ui/frmGeneral.h"
+#include "ui/frmMainListTabs.h"
 #include <QDateEdit>
 #include <QSpinBox>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QTimer>
-#include "shell/frmMainMeasureTab.h"
+#include "ui/frmMainMeasureTab.h"
 #include "support/AppFixture.h"
 #include "support/QtPrinters.h"
 

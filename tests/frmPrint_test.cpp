@@ -4,11 +4,11 @@
 // the graph at the margins, colour or monochrome), and failures reported.
 // With VT27_SCREENSHOT_DIR set, a printed page is saved there as PNG.
 
-#include "app/Dialogs.h"
-#include "graphwin/GraphScale.h"
-#include "graphwin/SingleGraph.h"
-#include "graphwin/frmPrint.h"
-#include "shell/UiText.h"
+#include "ui/Dialogs.h"
+#include "graph/GraphScale.h"
+#include "graph/SingleGraph.h"
+#include "ui/frmPrint.h"
+#include "common/UiText.h"
 #include "support/GraphFixtures.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 // 1080, 720, 7500 x 6000).
 
 #include "common/Conventions.h"
-#include "graphwin/IrrGraph.h"
+#include "graph/IrrGraph.h"
 #include "support/GraphFixtures.h"
 #include "support/QtPrinters.h"
 

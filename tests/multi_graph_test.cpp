@@ -4,7 +4,7 @@
 #include "common/Conventions.h"
 #include "graph/MultiGraph.h"
 #include "graph/ReportGraph.h"
-#include "graphwin/ImageSurface.h"
+#include "surface/ImageSurface.h"
 #include "support/GraphFixtures.h"
 #include "support/QtPrinters.h"
 

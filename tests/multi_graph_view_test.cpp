@@ -4,9 +4,9 @@
 
 #include "graph/MultiGraph.h"
 #include "graph/MultiGraphView.h"
-#include "graph/ScaledSurface.h"
-#include "graphwin/RecordingSurface.h"
-#include "shell/UiText.h"
+#include "surface/ScaledSurface.h"
+#include "surface/RecordingSurface.h"
+#include "common/UiText.h"
 #include "support/DataFileFixture.h"
 #include "support/GraphFixtures.h"
 #include "support/QtPrinters.h"

@@ -1,8 +1,8 @@
 // Print margins: the limits a margin box applies on focus loss, the text a
 // margin is shown as, the printer offsets and the preview rectangle.
 
-#include "graphwin/PrintMargins.h"
-#include "shell/AppTables.h"
+#include "graph/PrintMargins.h"
+#include "common/AppTables.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

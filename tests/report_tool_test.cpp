@@ -3,7 +3,7 @@
 
 #include "data/DataFile.h"
 #include "graph/ReportGraph.h"
-#include "graphwin/ImageSurface.h"
+#include "surface/ImageSurface.h"
 #include "report/ExcelReport.h"
 #include "support/DataFileFixture.h"
 #include "support/OfficeFiles.h"

@@ -1,6 +1,6 @@
 #include "settings/Settings.h"
 #include "settings/ProfileFile.h"
-#include "shell/AppTables.h"
+#include "common/AppTables.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 // The simulated Main Unit: block layout, consistent values, the command
 // table and the faults.
 
-#include "device/SimInstrument.h"
+#include "sim/SimInstrument.h"
 #include "support/LinkFixture.h"
 #include "support/QtPrinters.h"
 #include "support/SimResponder.h"

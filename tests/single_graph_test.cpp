@@ -3,8 +3,8 @@
 // PlotCurves with their clipping rule, on the recording surface with fixed
 // text metrics (line height 180: plot frame at 1800, 1260).
 
-#include "graphwin/CurvePlot.h"
-#include "graphwin/SingleGraph.h"
+#include "graph/CurvePlot.h"
+#include "graph/SingleGraph.h"
 #include "common/Conventions.h"
 #include "support/GraphFixtures.h"
 #include "support/QtPrinters.h"

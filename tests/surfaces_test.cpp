@@ -1,9 +1,9 @@
 // The drawing surfaces: twips on a screen image (15 a pixel), on a PDF page,
 // and the operation log of the recording surface.
 
-#include "graphwin/ImageSurface.h"
-#include "graphwin/PdfSurface.h"
-#include "graphwin/RecordingSurface.h"
+#include "surface/ImageSurface.h"
+#include "surface/PdfSurface.h"
+#include "surface/RecordingSurface.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "shell/UiText.h"
+#include "common/UiText.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "shell/AppGlobals.h"
+#include "app/AppGlobals.h"
 
 #include "device/DeviceLink.h"
-#include "shell/Language.h"
-#include "shell/UiText.h"
+#include "common/Language.h"
+#include "common/UiText.h"
 
 #include <QDir>
 #include <QFile>

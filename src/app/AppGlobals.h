@@ -7,7 +7,7 @@
 #include "device/DeviceState.h"
 #include "settings/PvParameters.h"
 #include "settings/Settings.h"
-#include "shell/AppTables.h"
+#include "common/AppTables.h"
 
 #include <QLockFile>
 #include <QSizeF>

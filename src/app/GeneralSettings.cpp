@@ -1,4 +1,4 @@
-#include "shell/GeneralSettings.h"
+#include "app/GeneralSettings.h"
 
 #include "common/Conventions.h"
 

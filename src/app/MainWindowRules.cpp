@@ -1,8 +1,8 @@
-#include "shell/MainWindowRules.h"
+#include "app/MainWindowRules.h"
 
 #include "common/Conventions.h"
 #include "graph/GraphTypes.h"
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // version label and the manual graph scale boxes.
 
 #include "device/DeviceState.h"
-#include "shell/AppTables.h"
+#include "common/AppTables.h"
 
 #include <QString>
 #include <array>

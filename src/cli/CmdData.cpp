@@ -7,7 +7,7 @@
 #include "data/CsvExport.h"
 #include "data/DataFile.h"
 #include "data/DataIndex.h"
-#include "shell/ProgramFolder.h"
+#include "common/ProgramFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

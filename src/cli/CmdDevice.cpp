@@ -9,8 +9,8 @@
 #include "device/CommLog.h"
 #include "device/SerialPort.h"
 #include "settings/Settings.h"
-#include "shell/ProgramFolder.h"
-#include "shell/UiText.h"
+#include "common/ProgramFolder.h"
+#include "common/UiText.h"
 
 namespace vt27::cli {
 

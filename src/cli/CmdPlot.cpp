@@ -6,12 +6,12 @@
 #include "data/DataFile.h"
 #include "graph/MultiGraph.h"
 #include "graph/ReportGraph.h"
-#include "graphwin/ImageSurface.h"
-#include "graphwin/IrrGraph.h"
-#include "graphwin/PdfSurface.h"
-#include "graphwin/RecordingSurface.h"
-#include "graphwin/SingleGraph.h"
-#include "shell/UiText.h"
+#include "surface/ImageSurface.h"
+#include "graph/IrrGraph.h"
+#include "surface/PdfSurface.h"
+#include "surface/RecordingSurface.h"
+#include "graph/SingleGraph.h"
+#include "common/UiText.h"
 
 #include <QFileInfo>
 #include <memory>

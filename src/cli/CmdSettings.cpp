@@ -3,7 +3,7 @@
 
 #include "cli/CliCommand.h"
 #include "settings/Settings.h"
-#include "shell/ProgramFolder.h"
+#include "common/ProgramFolder.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -2,9 +2,9 @@
 // application, for scripts, tests and support.
 
 #include "cli/CliCommand.h"
-#include "shell/ProgramFolder.h"
-#include "shell/UiText.h"
-#include "shell/Language.h"
+#include "common/ProgramFolder.h"
+#include "common/UiText.h"
+#include "common/Language.h"
 
 #include <QGuiApplication>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "shell/AppTables.h"
+#include "common/AppTables.h"
 
 namespace vt27 {
 

@@ -1,4 +1,4 @@
-#include "data/FileReplace.h"
+#include "common/FileReplace.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "shell/Language.h"
+#include "common/Language.h"
 
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 #include <QLocale>
 #include <QtGlobal>

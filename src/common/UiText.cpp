@@ -1,4 +1,4 @@
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 #include <QFile>
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "common/Conventions.h"
 #include "data/CsvExport.h"
 #include "data/DataFile.h"
-#include "shell/ProgramFolder.h"
+#include "common/ProgramFolder.h"
 
 #include <QFileInfo>
 

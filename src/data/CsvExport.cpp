@@ -1,10 +1,10 @@
 #include "data/CsvExport.h"
 
 #include "common/Conventions.h"
-#include "data/FileReplace.h"
+#include "common/FileReplace.h"
 #include "data/NumberText.h"
-#include "shell/ProgramFolder.h"
-#include "shell/UiText.h"
+#include "common/ProgramFolder.h"
+#include "common/UiText.h"
 
 #include <QFile>
 #include <QFileInfo>

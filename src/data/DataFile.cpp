@@ -2,9 +2,9 @@
 
 #include "common/Conventions.h"
 #include "data/CsvExport.h"
-#include "data/FileReplace.h"
+#include "common/FileReplace.h"
 #include "data/StcConversion.h"
-#include "shell/ProgramFolder.h"
+#include "common/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "common/Conventions.h"
 #include "data/DataFile.h"
 #include "data/NumberText.h"
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 #include <QFile>
 #include <algorithm>

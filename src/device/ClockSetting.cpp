@@ -1,7 +1,7 @@
 #include "device/ClockSetting.h"
 
 #include "common/Conventions.h"
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 namespace vt27 {
 

@@ -3,7 +3,7 @@
 #include "common/Conventions.h"
 #include "device/Clock.h"
 #include "settings/Settings.h"
-#include "shell/ProgramFolder.h"
+#include "common/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "common/Conventions.h"
 #include "device/DeviceLink.h"
 #include "settings/Settings.h"
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 namespace vt27 {
 

@@ -4,7 +4,7 @@
 #include "data/DataFile.h"
 #include "device/ReplyText.h"
 #include "device/UploadErase.h"
-#include "shell/ProgramFolder.h"
+#include "common/ProgramFolder.h"
 
 namespace vt27 {
 

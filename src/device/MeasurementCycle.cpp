@@ -3,7 +3,7 @@
 #include "common/Conventions.h"
 #include "device/AutoSchedule.h"
 #include "device/DataDownload.h"
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 namespace vt27 {
 

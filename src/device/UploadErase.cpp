@@ -2,7 +2,7 @@
 
 #include "common/Conventions.h"
 #include "data/DataFile.h"
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 namespace vt27 {
 

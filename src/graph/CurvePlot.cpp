@@ -1,4 +1,4 @@
-#include "graphwin/CurvePlot.h"
+#include "graph/CurvePlot.h"
 
 #include "graph/GraphRoutines.h"
 

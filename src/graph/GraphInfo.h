@@ -2,7 +2,7 @@
 // The plot area of one graph on a surface and the description of one curve
 // kind drawn into it; positions in twips.
 
-#include "shell/AppTables.h"
+#include "common/AppTables.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 
 #include "data/MeasurementRecord.h"
 #include "graph/GraphInfo.h"
-#include "graphwin/Surface.h"
+#include "surface/Surface.h"
 
 #include <QPointF>
 #include <QString>

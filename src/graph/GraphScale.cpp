@@ -1,4 +1,4 @@
-#include "graphwin/GraphScale.h"
+#include "graph/GraphScale.h"
 
 #include "graph/GraphRoutines.h"
 

@@ -1,9 +1,9 @@
-#include "graphwin/IrrGraph.h"
+#include "graph/IrrGraph.h"
 
 #include "common/Conventions.h"
 #include "graph/GraphRoutines.h"
-#include "graphwin/SingleGraph.h"
-#include "shell/UiText.h"
+#include "graph/SingleGraph.h"
+#include "common/UiText.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // records against their irradiance, one dot each.
 
 #include "data/DataIndex.h"
-#include "graphwin/Surface.h"
-#include "shell/AppTables.h"
+#include "surface/Surface.h"
+#include "common/AppTables.h"
 
 #include <QString>
 #include <cstdint>

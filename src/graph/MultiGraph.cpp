@@ -1,7 +1,7 @@
 #include "graph/MultiGraph.h"
 
 #include "common/Conventions.h"
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include "graph/GraphInfo.h"
 #include "graph/GraphRoutines.h"
 #include "graph/GraphTypes.h"
-#include "graphwin/Surface.h"
+#include "surface/Surface.h"
 
 #include <QSize>
 #include <vector>

@@ -4,10 +4,10 @@
 #include "data/Convert.h"
 #include "data/DataFile.h"
 #include "graph/MultiGraph.h"
-#include "graph/ScaledSurface.h"
-#include "graphwin/RecordingSurface.h"
-#include "shell/ProgramFolder.h"
-#include "shell/UiText.h"
+#include "surface/ScaledSurface.h"
+#include "surface/RecordingSurface.h"
+#include "common/ProgramFolder.h"
+#include "common/UiText.h"
 
 #include <algorithm>
 

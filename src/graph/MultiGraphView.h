@@ -7,8 +7,8 @@
 #include "data/DataIndex.h"
 #include "data/MeasurementRecord.h"
 #include "graph/GraphTypes.h"
-#include "graphwin/Surface.h"
-#include "shell/AppTables.h"
+#include "surface/Surface.h"
+#include "common/AppTables.h"
 
 #include <QRectF>
 #include <QSizeF>

@@ -1,4 +1,4 @@
-#include "graphwin/PrintMargins.h"
+#include "graph/PrintMargins.h"
 
 #include "common/Conventions.h"
 

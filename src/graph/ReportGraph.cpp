@@ -2,7 +2,7 @@
 
 #include "common/Conventions.h"
 #include "graph/GraphRoutines.h"
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 #include <array>
 

@@ -4,8 +4,8 @@
 
 #include "data/MeasurementRecord.h"
 #include "graph/GraphTypes.h"
-#include "graphwin/Surface.h"
-#include "shell/AppTables.h"
+#include "surface/Surface.h"
+#include "common/AppTables.h"
 
 namespace vt27 {
 

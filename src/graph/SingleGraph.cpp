@@ -1,9 +1,9 @@
-#include "graphwin/SingleGraph.h"
+#include "graph/SingleGraph.h"
 
 #include "common/Conventions.h"
 #include "graph/GraphRoutines.h"
-#include "graphwin/CurvePlot.h"
-#include "shell/UiText.h"
+#include "graph/CurvePlot.h"
+#include "common/UiText.h"
 
 #include <algorithm>
 #include <array>

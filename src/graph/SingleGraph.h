@@ -5,9 +5,9 @@
 
 #include "data/MeasurementRecord.h"
 #include "graph/GraphTypes.h"
-#include "graphwin/GraphScale.h"
-#include "graphwin/Surface.h"
-#include "shell/AppTables.h"
+#include "graph/GraphScale.h"
+#include "surface/Surface.h"
+#include "common/AppTables.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "common/Conventions.h"
 #include "graph/ReportGraph.h"
-#include "graphwin/ImageSurface.h"
-#include "shell/ProgramFolder.h"
+#include "surface/ImageSurface.h"
+#include "common/ProgramFolder.h"
 
 #include <QFile>
 #include <QFileInfo>

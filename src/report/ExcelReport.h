@@ -9,7 +9,7 @@
 #include "report/ReportBackend.h"
 #include "report/ReportCells.h"
 #include "report/ReportPlugin.h"
-#include "shell/AppTables.h"
+#include "common/AppTables.h"
 
 #include <QDate>
 #include <QString>

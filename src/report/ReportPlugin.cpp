@@ -1,6 +1,6 @@
 #include "report/ReportPlugin.h"
 
-#include "shell/ProgramFolder.h"
+#include "common/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "report/ReportRun.h"
 
 #include "data/DataFile.h"
-#include "graphwin/ImageSurface.h"
-#include "shell/ProgramFolder.h"
-#include "shell/UiText.h"
+#include "surface/ImageSurface.h"
+#include "common/ProgramFolder.h"
+#include "common/UiText.h"
 
 #include <QFileInfo>
 

@@ -9,7 +9,7 @@
 #include "data/MeasurementRecord.h"
 #include "graph/GraphTypes.h"
 #include "report/ExcelReport.h"
-#include "shell/AppTables.h"
+#include "common/AppTables.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "settings/ParameterFile.h"
 
 #include "common/Conventions.h"
-#include "data/FileReplace.h"
+#include "common/FileReplace.h"
 #include "settings/DelimitedText.h"
 #include "settings/TextEncoding.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/Conventions.h"
 #include "settings/ProfileFile.h"
-#include "shell/ProgramFolder.h"
+#include "common/ProgramFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

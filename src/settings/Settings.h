@@ -2,7 +2,7 @@
 // The in-memory settings of the program, read from VT27.INI in the program's
 // folder at start-up and written back after changes and at shutdown.
 
-#include "shell/AppTables.h"
+#include "common/AppTables.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "device/SimInstrument.h"
+#include "sim/SimInstrument.h"
 
 #include "common/Conventions.h"
 

@@ -6,7 +6,7 @@
 // a test's scripted port) carries the bytes and their timing.
 
 #include "device/Clock.h"
-#include "device/SimPvModel.h"
+#include "sim/SimPvModel.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "device/SimPvModel.h"
+#include "sim/SimPvModel.h"
 
 #include <algorithm>
 #include <cmath>

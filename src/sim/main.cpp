@@ -4,7 +4,7 @@
 #include "PseudoTerminal.h"
 
 #include "device/Clock.h"
-#include "device/SimInstrument.h"
+#include "sim/SimInstrument.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "graphwin/ImageSurface.h"
+#include "surface/ImageSurface.h"
 
 #include <QFileInfo>
 #include <QPainter>

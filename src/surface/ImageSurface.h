@@ -3,7 +3,7 @@
 // pixel ratio for high-dpi screens. It keeps its image, can grow, and is
 // saved as PNG or BMP.
 
-#include "graphwin/PainterSurface.h"
+#include "surface/PainterSurface.h"
 
 #include <QImage>
 

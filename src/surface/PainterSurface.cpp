@@ -1,6 +1,6 @@
-#include "graphwin/PainterSurface.h"
+#include "surface/PainterSurface.h"
 
-#include "graphwin/TwipsFont.h"
+#include "surface/TwipsFont.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>

@@ -4,7 +4,7 @@
 // that one unit is one twip; fonts get a pixel size in twips and are measured
 // on the device, so text advances agree across screen, image and paper.
 
-#include "graphwin/Surface.h"
+#include "surface/Surface.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "graphwin/PdfSurface.h"
+#include "surface/PdfSurface.h"
 
 #include <QPageLayout>
 #include <QPdfWriter>

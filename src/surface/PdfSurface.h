@@ -2,7 +2,7 @@
 // One landscape page written as a PDF file: the printer page of the graphs
 // without a printer. Coordinates start at the printable area's corner.
 
-#include "graphwin/PainterSurface.h"
+#include "surface/PainterSurface.h"
 
 #include <QPageSize>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "graphwin/RecordingSurface.h"
+#include "surface/RecordingSurface.h"
 
-#include "graphwin/TwipsFont.h"
+#include "surface/TwipsFont.h"
 
 #include <QFile>
 #include <QFontMetricsF>

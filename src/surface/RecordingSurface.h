@@ -11,7 +11,7 @@
 // Text is measured by the screen font (real metrics) or by a fixed model:
 // every character 100 twips wide, CJK characters 200, height 180.
 
-#include "graphwin/Surface.h"
+#include "surface/Surface.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "graph/ScaledSurface.h"
+#include "surface/ScaledSurface.h"
 
 #include <algorithm>
 #include <cmath>

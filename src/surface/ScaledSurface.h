@@ -5,7 +5,7 @@
 // for and measured back in the drawing's twips, so the layout the drawing
 // makes from its text extents stays consistent and never grows.
 
-#include "graphwin/Surface.h"
+#include "surface/Surface.h"
 
 namespace vt27 {
 

@@ -1,4 +1,4 @@
-#include "graphwin/Surface.h"
+#include "surface/Surface.h"
 
 namespace vt27 {
 

@@ -4,7 +4,7 @@
 // pixels of the surface; text is placed by its top-left corner in the font
 // selected last, and rotated text (angle 90) reads upward from its anchor.
 
-#include "shell/AppTables.h"
+#include "common/AppTables.h"
 
 #include <QString>
 

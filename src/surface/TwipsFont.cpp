@@ -1,6 +1,6 @@
-#include "graphwin/TwipsFont.h"
+#include "surface/TwipsFont.h"
 
-#include "graphwin/Surface.h"
+#include "surface/Surface.h"
 
 #include <QFontMetricsF>
 #include <QHash>

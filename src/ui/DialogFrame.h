@@ -2,7 +2,7 @@
 // The dialogs' fixed frames: sizes are given as outer sizes in twips; the
 // client area is what is left inside the border and the caption bar.
 
-#include "app/Twips.h"
+#include "ui/Twips.h"
 
 #include <QDialog>
 

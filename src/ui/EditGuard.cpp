@@ -1,4 +1,4 @@
-#include "app/EditGuard.h"
+#include "ui/EditGuard.h"
 
 #include <QEvent>
 #include <QKeyEvent>

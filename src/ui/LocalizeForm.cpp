@@ -1,6 +1,6 @@
-#include "app/LocalizeForm.h"
+#include "ui/LocalizeForm.h"
 
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 #include <QAbstractButton>
 #include <QFont>

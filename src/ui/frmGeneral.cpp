@@ -1,15 +1,15 @@
-#include "shell/frmGeneral.h"
+#include "ui/frmGeneral.h"
 
-#include "app/BoxBehaviour.h"
-#include "app/DialogFrame.h"
-#include "app/Dialogs.h"
-#include "app/EditGuard.h"
-#include "app/LocalizeForm.h"
+#include "ui/BoxBehaviour.h"
+#include "ui/DialogFrame.h"
+#include "ui/Dialogs.h"
+#include "ui/EditGuard.h"
+#include "ui/LocalizeForm.h"
 #include "device/DeviceLink.h"
 #include "device/PortError.h"
 #include "settings/Settings.h"
-#include "shell/GeneralSettings.h"
-#include "shell/UiText.h"
+#include "app/GeneralSettings.h"
+#include "common/UiText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

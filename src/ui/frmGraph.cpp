@@ -1,4 +1,4 @@
-#include "graphwin/frmGraph.h"
+#include "ui/frmGraph.h"
 
 namespace vt27 {
 

@@ -2,8 +2,8 @@
 // The graph of one record: the picture drawn by DrawGraph from the copies the
 // window took when it opened, with Print and Close. Close ends the window.
 
-#include "graphwin/SingleGraph.h"
-#include "graphwin/frmGraphFrame.h"
+#include "graph/SingleGraph.h"
+#include "ui/frmGraphFrame.h"
 
 namespace vt27 {
 

@@ -1,10 +1,10 @@
-#include "graphwin/frmGraphFrame.h"
+#include "ui/frmGraphFrame.h"
 
-#include "app/DialogFrame.h"
-#include "app/LocalizeForm.h"
-#include "graphwin/ImageSurface.h"
-#include "graphwin/SingleGraph.h"
-#include "graphwin/frmPrint.h"
+#include "ui/DialogFrame.h"
+#include "ui/LocalizeForm.h"
+#include "surface/ImageSurface.h"
+#include "graph/SingleGraph.h"
+#include "ui/frmPrint.h"
 
 #include <QLabel>
 #include <QPushButton>

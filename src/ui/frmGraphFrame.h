@@ -3,8 +3,8 @@
 // at the top, Print at the left and Close at the right below it. Close ends
 // the window; Print asks for the margins and puts the same drawing on a page.
 
-#include "graphwin/Surface.h"
-#include "shell/AppTables.h"
+#include "surface/Surface.h"
+#include "common/AppTables.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "graphwin/frmIrrGraph.h"
+#include "ui/frmIrrGraph.h"
 
 namespace vt27 {
 

@@ -4,8 +4,8 @@
 // collected when it opened, with Print and Close. Close ends the window.
 
 #include "data/DataIndex.h"
-#include "graphwin/IrrGraph.h"
-#include "graphwin/frmGraphFrame.h"
+#include "graph/IrrGraph.h"
+#include "ui/frmGraphFrame.h"
 
 namespace vt27 {
 

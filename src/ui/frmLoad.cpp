@@ -1,7 +1,7 @@
-#include "device/frmLoad.h"
+#include "ui/frmLoad.h"
 
-#include "app/DialogFrame.h"
-#include "app/LocalizeForm.h"
+#include "ui/DialogFrame.h"
+#include "ui/LocalizeForm.h"
 #include "device/DataDownload.h"
 
 #include <QLabel>

@@ -6,8 +6,8 @@
 
 #include "device/OperationContext.h"
 #include "report/ExcelReport.h"
-#include "shell/AppGlobals.h"
-#include "shell/MainWindowRules.h"
+#include "app/AppGlobals.h"
+#include "app/MainWindowRules.h"
 
 #include <QPointer>
 #include <QStringList>

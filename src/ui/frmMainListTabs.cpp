@@ -1,12 +1,12 @@
-#include "shell/frmMainListTabs.h"
+#include "ui/frmMainListTabs.h"
 
-#include "app/BoxBehaviour.h"
-#include "app/LocalizeForm.h"
-#include "app/Twips.h"
+#include "ui/BoxBehaviour.h"
+#include "ui/LocalizeForm.h"
+#include "ui/Twips.h"
 #include "data/CsvExport.h"
 #include "data/DataIndex.h"
-#include "shell/AppTables.h"
-#include "shell/UiText.h"
+#include "common/AppTables.h"
+#include "common/UiText.h"
 
 #include <algorithm>
 #include <QCheckBox>

@@ -2,19 +2,19 @@
 // selected, sorted), the Line Color buttons, and the Save and Tester tabs'
 // commands.
 
-#include "shell/frmMain.h"
+#include "ui/frmMain.h"
 
-#include "app/BoxBehaviour.h"
-#include "app/Dialogs.h"
+#include "ui/BoxBehaviour.h"
+#include "ui/Dialogs.h"
 #include "common/Conventions.h"
 #include "data/Convert.h"
 #include "data/CsvExport.h"
 #include "data/FilePrefix.h"
-#include "data/frmProgress.h"
+#include "ui/frmProgress.h"
 #include "graph/GraphTypes.h"
 #include "report/ReportRun.h"
-#include "shell/UiText.h"
-#include "shell/frmMainListTabs.h"
+#include "common/UiText.h"
+#include "ui/frmMainListTabs.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

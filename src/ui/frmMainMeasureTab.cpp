@@ -1,8 +1,8 @@
-#include "shell/frmMainMeasureTab.h"
+#include "ui/frmMainMeasureTab.h"
 
-#include "app/LocalizeForm.h"
-#include "app/Twips.h"
-#include "shell/AppGlobals.h"
+#include "ui/LocalizeForm.h"
+#include "ui/Twips.h"
+#include "app/AppGlobals.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
-#include "graph/frmMultiGraph.h"
+#include "ui/frmMultiGraph.h"
 
-#include "app/Dialogs.h"
-#include "app/LocalizeForm.h"
-#include "app/Twips.h"
+#include "ui/Dialogs.h"
+#include "ui/LocalizeForm.h"
+#include "ui/Twips.h"
 #include "graph/MultiGraph.h"
-#include "graphwin/ImageSurface.h"
-#include "graphwin/frmPrint.h"
-#include "shell/AppGlobals.h"
-#include "shell/frmMainListTabs.h"
+#include "surface/ImageSurface.h"
+#include "ui/frmPrint.h"
+#include "app/AppGlobals.h"
+#include "ui/frmMainListTabs.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -6,7 +6,7 @@
 
 #include "data/MeasurementRecord.h"
 #include "graph/MultiGraphView.h"
-#include "shell/AppTables.h"
+#include "common/AppTables.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,11 +1,11 @@
-#include "graphwin/frmPrint.h"
+#include "ui/frmPrint.h"
 
-#include "app/BoxBehaviour.h"
-#include "app/DialogFrame.h"
-#include "app/Dialogs.h"
-#include "app/LocalizeForm.h"
-#include "graphwin/ImageSurface.h"
-#include "graphwin/PrintMargins.h"
+#include "ui/BoxBehaviour.h"
+#include "ui/DialogFrame.h"
+#include "ui/Dialogs.h"
+#include "ui/LocalizeForm.h"
+#include "surface/ImageSurface.h"
+#include "graph/PrintMargins.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -3,8 +3,8 @@
 // of where the graph sits on the page) and the print command every graph
 // window runs behind its Print button.
 
-#include "graphwin/Surface.h"
-#include "shell/AppTables.h"
+#include "surface/Surface.h"
+#include "common/AppTables.h"
 
 #include <QDialog>
 #include <array>

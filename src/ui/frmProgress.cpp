@@ -1,8 +1,8 @@
-#include "data/frmProgress.h"
+#include "ui/frmProgress.h"
 
-#include "app/DialogFrame.h"
-#include "app/LocalizeForm.h"
-#include "shell/UiText.h"
+#include "ui/DialogFrame.h"
+#include "ui/LocalizeForm.h"
+#include "common/UiText.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "device/frmRadiation.h"
+#include "ui/frmRadiation.h"
 
-#include "app/BoxBehaviour.h"
-#include "app/DialogFrame.h"
-#include "app/LocalizeForm.h"
+#include "ui/BoxBehaviour.h"
+#include "ui/DialogFrame.h"
+#include "ui/LocalizeForm.h"
 #include "device/OperationContext.h"
 
 #include <QGroupBox>

@@ -1,8 +1,8 @@
-#include "device/frmTemp.h"
+#include "ui/frmTemp.h"
 
-#include "app/BoxBehaviour.h"
-#include "app/DialogFrame.h"
-#include "app/LocalizeForm.h"
+#include "ui/BoxBehaviour.h"
+#include "ui/DialogFrame.h"
+#include "ui/LocalizeForm.h"
 #include "device/OperationContext.h"
 
 #include <QGroupBox>

@@ -1,8 +1,8 @@
-#include "device/frmUPLOAD.h"
+#include "ui/frmUPLOAD.h"
 
-#include "app/DialogFrame.h"
-#include "app/LocalizeForm.h"
-#include "shell/UiText.h"
+#include "ui/DialogFrame.h"
+#include "ui/LocalizeForm.h"
+#include "common/UiText.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "device/frmYesNo.h"
+#include "ui/frmYesNo.h"
 
-#include "app/DialogFrame.h"
-#include "app/LocalizeForm.h"
-#include "shell/UiText.h"
+#include "ui/DialogFrame.h"
+#include "ui/LocalizeForm.h"
+#include "common/UiText.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,14 +1,14 @@
 // vt27: the control and analysis application.
 
-#include "app/LocalizeForm.h"
+#include "ui/LocalizeForm.h"
 #include "device/SystemLink.h"
 #include "device/Clock.h"
 #include "device/CommLog.h"
 #include "device/DeviceLink.h"
 #include "device/SerialPort.h"
-#include "shell/AppGlobals.h"
-#include "shell/ProgramFolder.h"
-#include "shell/frmMain.h"
+#include "app/AppGlobals.h"
+#include "common/ProgramFolder.h"
+#include "ui/frmMain.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -3,15 +3,15 @@
 // on fake time: waiting loops process the window's events on every pass, and
 // message boxes, file pickers and modal dialogs are answered by the test.
 
-#include "app/Dialogs.h"
-#include "app/LocalizeForm.h"
+#include "ui/Dialogs.h"
+#include "ui/LocalizeForm.h"
 #include "device/Clock.h"
 #include "device/CommLog.h"
 #include "device/DeviceLink.h"
-#include "device/SimInstrument.h"
-#include "shell/AppGlobals.h"
-#include "shell/UiText.h"
-#include "shell/frmMain.h"
+#include "sim/SimInstrument.h"
+#include "app/AppGlobals.h"
+#include "common/UiText.h"
+#include "ui/frmMain.h"
 #include "support/ScriptedPort.h"
 #include "support/TempDir.h"
 

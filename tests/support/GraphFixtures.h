@@ -3,7 +3,7 @@
 // a simple curve, and finders over what a recording surface received.
 
 #include "data/MeasurementRecord.h"
-#include "graphwin/RecordingSurface.h"
+#include "surface/RecordingSurface.h"
 
 #include <QString>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "data/MeasurementRecord.h"
 #include "device/DataDownload.h"
 #include "device/OperationContext.h"
-#include "device/SimInstrument.h"
+#include "sim/SimInstrument.h"
 #include "settings/PvParameters.h"
 #include "support/LinkFixture.h"
 #include "support/SimResponder.h"

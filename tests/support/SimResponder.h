@@ -3,7 +3,7 @@
 // receives without a scripted answer goes to the instrument, and its reply
 // arrives with the instrument's delays on the fake clock.
 
-#include "device/SimInstrument.h"
+#include "sim/SimInstrument.h"
 #include "support/ScriptedPort.h"
 
 namespace vt27::test {

@@ -2,7 +2,7 @@
 // platform, English texts and a fixed display locale unless a test says else.
 
 #include "common/Conventions.h"
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 #include <QApplication>
 #include <QDir>

@@ -18,7 +18,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include "shell/UiText.h"
+#include "common/UiText.h"
 
 namespace vt27::test {
 
