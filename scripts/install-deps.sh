@@ -9,8 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev
   # headless windows, pseudo-terminals, Japanese glyphs
   xvfb xauth socat fonts-noto-cjk
-  # screenshots and PDF checks
-  imagemagick poppler-utils
+  # screenshots, PDF checks, workbooks read back in tests
+  imagemagick poppler-utils unzip
   # spreadsheet reports
   libreoffice-calc-nogui libreoffice-dev libpng-dev
 )

@@ -6,10 +6,12 @@
 #include "data/DataFile.h"
 #include "common/UiText.h"
 #include "support/DataFileFixture.h"
+#include "support/OfficeFiles.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -28,12 +30,28 @@ MeasurementRecord loaded(const RecordValues &v)
     return r;
 }
 
-QStringList csvLines(const QByteArray &bytes)
+const QByteArray kBom = "\xEF\xBB\xBF";
+
+// A CSV file's lines as a reader that accepts the byte-order mark sees them.
+QStringList csvLines(QByteArray bytes)
 {
     EXPECT_TRUE(bytes.endsWith("\r\n"));
+    if (bytes.startsWith(kBom))
+        bytes.remove(0, kBom.size());
     QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
     lines.removeLast();
     return lines;
+}
+
+// The bytes a CSV file of these lines holds: UTF-8, the mark in front of
+// anything beyond ASCII.
+QByteArray csvFileBytes(const QStringList &lines)
+{
+    const QByteArray text = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return kBom + text;
+    return text;
 }
 
 class JapaneseTexts {
@@ -102,8 +120,7 @@ TEST(RecordCsv, JapaneseLabels)
     EXPECT_EQ(lines[0], QStringLiteral("名称,BATT No1"));
     EXPECT_EQ(lines[3], QStringLiteral("気温[℃], 25.5 "));
     EXPECT_EQ(lines[35], QStringLiteral("電圧[V],電流[A]"));
-    EXPECT_EQ(RecordCsvBytes(loaded(RecordValues{})),
-              (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_EQ(RecordCsvBytes(loaded(RecordValues{})), kBom + (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 TEST(RecordCsv, BytesAreTheLinesForAnyValues)
@@ -147,7 +164,7 @@ TEST(RecordCsv, BytesAreTheLinesForAnyValues)
         for (int offset : {kEnglishOffset, kJapaneseOffset}) {
             SetLanguageOffset(offset);
             const QStringList lines = RecordCsvLines(r);
-            ASSERT_EQ(RecordCsvBytes(r), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8())
+            ASSERT_EQ(RecordCsvBytes(r), csvFileBytes(lines))
                 << "record " << n << " language " << offset;
         }
     }
@@ -228,6 +245,100 @@ TEST(TesterCsv, HeaderUnitsFollowTheLanguage)
                                                "感度定数[mV/kW/m^2],日射強度1[W/m^2],日射強度2[W/m^2],日射強度3[W/m^2],"
                                                "日射強度4[W/m^2],日射強度5[W/m^2],日射強度6[W/m^2],日射強度7[W/m^2],"
                                                "日射強度8[W/m^2],日射強度9[W/m^2],日射強度10[W/m^2],日射強度11[W/m^2]"));
+}
+
+// --- Byte-order mark ---------------------------------------------------------
+
+// Without the mark a spreadsheet program on a Japanese system reads UTF-8 as
+// Shift_JIS; English files stay byte for byte as they were.
+TEST(CsvByteOrderMark, OnlyFilesWithTextBeyondAsciiBeginWithTheMark)
+{
+    TempDir dir;
+    RecordValues japaneseName;
+    japaneseName.DeviceName = QStringLiteral("太陽電池");
+    const MeasurementRecord ascii = loaded(RecordValues{});
+    const MeasurementRecord named = loaded(japaneseName);
+    const std::vector<TesterRecord> testerRecords{QStringList{"1", "2013/05/20", "09:00:00", "110"}};
+    for (const bool japanese : {false, true}) {
+        JapaneseTexts restoresEnglish;
+        if (!japanese)
+            SetLanguageOffset(kEnglishOffset);
+        SCOPED_TRACE(japanese ? "Japanese" : "English");
+        const struct { QString name; QByteArray bytes; bool marked; } cases[] = {
+            {"record", dir.read(QFileInfo(WriteRecordCsv(ascii, "a.csv", {}, dir.path())).fileName()), japanese},
+            {"named record", dir.read(QFileInfo(WriteRecordCsv(named, "n.csv", {}, dir.path())).fileName()), true},
+            {"tester", (WriteTesterCsv(dir.file("t.csv"), TesterGridRows(testerRecords)), dir.read("t.csv")), japanese},
+            {"list", (WriteParameterListCsv(dir.file("l.csv"), true, ascii), dir.read("l.csv")), japanese},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name.toStdString());
+            ASSERT_FALSE(c.bytes.isEmpty());
+            EXPECT_EQ(c.bytes.startsWith(kBom), c.marked);
+            EXPECT_FALSE(c.bytes.mid(3).contains(kBom));
+            if (!c.marked)
+                EXPECT_EQ(c.bytes, QString::fromUtf8(c.bytes).toLatin1());   // pure ASCII
+        }
+        if (!japanese)   // the English file of an ASCII record starts with its first line
+            EXPECT_EQ(dir.read("a.csv").left(14), QByteArray("Name,BATT No1\r"));
+    }
+}
+
+TEST(CsvByteOrderMark, ARowBeyondAsciiPutsTheMarkInFrontOfTheWholeList)
+{
+    TempDir dir;
+    const QString path = dir.file("list.csv");
+    RecordValues japaneseName;
+    japaneseName.DeviceName = QStringLiteral("太陽電池");
+    const MeasurementRecord ascii = loaded(RecordValues{});
+    const MeasurementRecord named = loaded(japaneseName);
+    ASSERT_TRUE(WriteParameterListCsv(path, true, ascii));
+    ASSERT_TRUE(WriteParameterListCsv(path, false, ascii));
+    const QByteArray before = dir.read("list.csv");
+    EXPECT_FALSE(before.startsWith(kBom));
+    ASSERT_TRUE(WriteParameterListCsv(path, false, named));
+    ASSERT_TRUE(WriteParameterListCsv(path, false, named));
+    ASSERT_TRUE(WriteParameterListCsv(path, false, ascii));
+    const QByteArray after = dir.read("list.csv");
+    EXPECT_TRUE(after.startsWith(kBom + before));   // the earlier rows as they were
+    EXPECT_EQ(after.count(kBom), 1);
+    const QStringList lines = csvLines(after);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("太陽電池,")));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("太陽電池,")));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("BATT No1,")));
+
+    // A list an older program wrote in Shift_JIS becomes UTF-8 with the mark,
+    // its rows kept; a new list of a Japanese name alone gets the mark too.
+    dir.write("old.csv", QStringEncoder("Shift_JIS").encode(QStringLiteral("名称,日付\r\n屋上,x\r\n")));
+    ASSERT_TRUE(WriteParameterListCsv(dir.file("old.csv"), false, named));
+    const QStringList old = csvLines(dir.read("old.csv"));
+    ASSERT_EQ(old.size(), 3);
+    EXPECT_EQ(old[1], QStringLiteral("屋上,x"));
+    EXPECT_TRUE(dir.read("old.csv").startsWith(kBom));
+    ASSERT_TRUE(WriteParameterListCsv(dir.file("new.csv"), false, named));
+    EXPECT_TRUE(dir.read("new.csv").startsWith(kBom + QStringLiteral("太陽電池,").toUtf8()));
+}
+
+// The office opens a Japanese CSV with its labels and name as written; the
+// mark does not end up in the first cell.
+TEST(CsvByteOrderMark, TheOfficeReadsTheLabelsOfAJapaneseCsv)
+{
+    if (!test::OfficeInstalled())
+        GTEST_SKIP() << "no office installed";
+    TempDir dir;
+    RecordValues v;
+    v.DeviceName = QStringLiteral("太陽電池Ａ");
+    const MeasurementRecord r = loaded(v);
+    JapaneseTexts japanese;
+    const QString csv = WriteRecordCsv(r, "ja.csv", {}, dir.path());
+    ASSERT_TRUE(dir.read("ja.csv").startsWith(kBom));
+    const test::SheetCells sheet = test::ReadCsvThroughOffice(csv);
+    EXPECT_EQ(sheet.cell("A1"), QStringLiteral("名称"));
+    EXPECT_EQ(sheet.cell("B1"), QStringLiteral("太陽電池Ａ"));
+    EXPECT_EQ(sheet.cell("A4"), QStringLiteral("気温[℃]"));
+    EXPECT_EQ(sheet.cell("A36"), QStringLiteral("電圧[V]"));
+    EXPECT_EQ(sheet.cell("B36"), QStringLiteral("電流[A]"));
+    EXPECT_EQ(sheet.cell("B37").toDouble(), 5.123);
 }
 
 // --- Convert ---------------------------------------------------------------

@@ -123,6 +123,41 @@ TEST(WriteDataFile, LineRules)
     EXPECT_EQ(record.DeviceName, QString());
 }
 
+// The link hands over the instrument's bytes one character each; a name in
+// Shift_JIS is stored as those bytes, and the site name the program adds
+// follows the encoding of the reply so that the file reads as one text.
+TEST(WriteDataFile, InstrumentBytesAreStoredAsTheyArrived)
+{
+    const QString name = QStringLiteral("太陽電池");
+    const QByteArray sjisName = QStringEncoder("Shift_JIS").encode(name);
+    const struct {
+        const char *what;
+        QByteArray nameBytes;
+        QByteArray locationBytes;
+    } cases[] = {
+        {"Shift_JIS", sjisName, QStringEncoder("Shift_JIS").encode(QStringLiteral("屋上"))},
+        {"UTF-8", name.toUtf8(), QStringLiteral("屋上").toUtf8()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        RecordValues v;
+        QStringList reply = test::MakeReplyElements(v);
+        reply[3] = QStringLiteral("3,Name,") + QString::fromLatin1(c.nameBytes);
+        DataWriteContext context = contextFor(dir);
+        context.Location = QStringLiteral("屋上");
+        MeasurementRecord record;
+        ASSERT_TRUE(WriteDataFile(reply, true, false, context, record).Written);
+        const QByteArray bytes = dir.read(QStringLiteral("20130521143005007.VDF"));
+        const QList<QByteArray> lines = bytes.split('\n');
+        EXPECT_EQ(lines[4], "3,Name," + c.nameBytes + "\r");
+        EXPECT_EQ(lines[442], "Locate," + c.locationBytes + "\r");
+        ASSERT_TRUE(LoadDataFile(dir.file(QStringLiteral("20130521143005007.VDF")), record));
+        EXPECT_EQ(record.DeviceName, name);
+        EXPECT_EQ(record.Location, QStringLiteral("屋上"));
+    }
+}
+
 TEST(WriteDataFile, RecomputesMissingFillFactorAtStc)
 {
     struct Case {

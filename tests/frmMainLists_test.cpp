@@ -3,6 +3,9 @@
 
 #include "common/Conventions.h"
 #include "data/Convert.h"
+#include "graph/SingleGraph.h"
+#include "surface/RecordingSurface.h"
+#include "ui/frmGraph.h"
 #include "ui/frmProgress.h"
 #include "ui/frmYesNo.h"
 #include "report/ReportPlugin.h"
@@ -27,7 +30,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -729,6 +734,64 @@ TEST(SaveTabOffice, CreateReportsWritesTheWorkbooks)
     ASSERT_EQ(books.size(), 1u);
     ASSERT_FALSE(books[0].sheets.empty());
     EXPECT_EQ(books[0].sheets[0].name, "20130520_110000");
+}
+
+// --- Text from the instrument --------------------------------------------------------
+
+// The simulator holds its PV name in Shift_JIS, as the instrument does. The
+// measurement's data file keeps those bytes; the graph panel, the automatic
+// CSV, the day list and the report show the name.
+TEST(InstrumentText, AShiftJisNameIsStoredAsItCameAndShownAsTheName)
+{
+    const QString name = QStringLiteral("太陽電池");
+    SimOptions options;
+    options.pvName = name;
+    AppFixture app(kEnglishOffset, options, [](Settings &s) { s.AutoCsv = 1; });
+    TempDir converted;
+    app.globals.settings.ConvertedFolder = converted.path();
+    app.window->show();
+    app.window->measureTab->Command3->click();
+    ASSERT_TRUE(app.messages.isEmpty()) << app.messages.join(u';').toStdString();
+
+    const QStringList files = QDir(app.data.path()).entryList({QStringLiteral("*.VDF")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QList<QByteArray> stored = app.data.read(files[0]).split('\n');
+    ASSERT_GT(stored.size(), 5);
+    EXPECT_EQ(stored[4], "D03,PV Name," + QStringEncoder("Shift_JIS").encode(name) + "\r");
+
+    ASSERT_NE(app.window->GraphWindow(), nullptr);
+    RecordingSurface panel;
+    DrawGraph(panel, app.window->GraphWindow()->Input(), true, 0, 0);
+    EXPECT_EQ(panel.operations().filter(QRegularExpression(QStringLiteral("^text .*") + name + u'$')).size(), 1)
+        << panel.operations().filter(QStringLiteral("text ")).join(u'\n').toStdString();
+
+    const QStringList csvFiles = QDir(converted.path()).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    ASSERT_EQ(csvFiles.size(), 1);
+    const QByteArray csv = converted.read(csvFiles[0]);
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF" + (QStringLiteral("Name,") + name + QStringLiteral("\r\n")).toUtf8()));
+
+    app.window->saveTab->list.picker->setDate(QDate::fromString(files[0].left(8), QStringLiteral("yyyyMMdd")));
+    app.window->SSTab1->setCurrentIndex(2);
+    QTableWidget *grid = app.window->saveTab->list.grid;
+    ASSERT_EQ(grid->rowCount(), 1);
+    QStringList row;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        row << (grid->item(0, c) ? grid->item(0, c)->text() : QString());
+    EXPECT_TRUE(row.contains(name)) << row.join(u'|').toStdString();
+
+    if (!OfficeInstalled())
+        return;
+    // The report through the shipped template: the name goes to D5.
+    grid->item(0, 0)->setCheckState(Qt::Checked);
+    app.window->saveTab->optFILE[3]->click();
+    app.window->saveTab->Command23->click();
+    EXPECT_TRUE(app.messages.isEmpty()) << app.messages.join(u';').toStdString();
+    const QStringList reports = QDir(converted.path()).entryList({QStringLiteral("*.xls")}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    const auto books = ReadWorkbooks({converted.file(reports[0])});
+    ASSERT_EQ(books.size(), 1u);
+    ASSERT_FALSE(books[0].sheets.empty());
+    EXPECT_EQ(books[0].sheets[0].cell("D5"), name);
 }
 
 // --- Tester tab ----------------------------------------------------------------------

@@ -216,6 +216,19 @@ TEST(ParameterFile, ReadsFilesWrittenByOlderProgramsAndOnJapaneseSystems)
     EXPECT_EQ(p.ParallelCount, 1);
 }
 
+// A file a spreadsheet program saved puts a UTF-8 byte-order mark in front.
+TEST(ParameterFile, AByteOrderMarkInFrontIsAccepted)
+{
+    TempDir dir;
+    QByteArray file = kDefaultFile;
+    file.replace("\"Location\",\"---\"", QStringLiteral("\"Location\",\"屋上\"").toUtf8());
+    dir.write(QStringLiteral("marked.vpf"), "\xEF\xBB\xBF" + file);
+    PvParameters p = otherValues();
+    EXPECT_EQ(LoadParameterFile(dir.file(QStringLiteral("marked.vpf")), p), ParameterFileLoad::Loaded);
+    EXPECT_EQ(p.Location, QStringLiteral("屋上"));
+    EXPECT_EQ(p.DeviceName, QStringLiteral("BATT No1"));
+}
+
 TEST(ParameterFile, AFailedSaveLeavesTheEarlierFile)
 {
     TempDir dir;

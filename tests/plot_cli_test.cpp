@@ -116,6 +116,27 @@ TEST_F(PlotCli, CurvesManualScaleAndLanguage)
     EXPECT_TRUE(lines.contains(QString::fromUtf8("font ＭＳ Ｐゴシック|180|0")));
 }
 
+// The curve colours of the settings in --home, as the application's own
+// graphs use them; the settings file is only read.
+TEST_F(PlotCli, CurveColoursComeFromTheSettingsInHome)
+{
+    const QByteArray ini = "[Color]\r\nI-V(Raw)=255\r\nP-V(Raw)=16711680\r\nIrr-Isc=8421504\r\n";
+    dir.write("VT27.INI", ini);
+    const QStringList fixed{"--metrics", "fixed", "--lang", "en"};
+    for (const char *view : {"single", "report"}) {
+        SCOPED_TRACE(view);
+        ASSERT_EQ(Tool(plot({first}, view, "c.ops", fixed)).status, 0);
+        const QStringList lines = ops("c.ops");
+        EXPECT_GT(countLines(lines, "255"), 300);        // I-V in red
+        EXPECT_GT(countLines(lines, "16711680"), 300);   // P-V in blue
+        EXPECT_EQ(countLines(lines, "65280"), 0);        // not the default green
+    }
+    ASSERT_EQ(Tool(plot({first, second}, "irr", "i.ops", fixed + QStringList{"--irr-kind", "1"})).status, 0);
+    const QStringList irr = ops("i.ops");
+    EXPECT_EQ(irr.filter(QRegularExpression("^pset .* 8421504$")).size(), 2);
+    EXPECT_EQ(dir.read("VT27.INI"), ini);
+}
+
 TEST_F(PlotCli, PictureAndPageFiles)
 {
     for (const char *name : {"g.png", "g.bmp"}) {

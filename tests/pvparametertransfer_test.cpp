@@ -4,6 +4,7 @@
 #include "support/OpsFixture.h"
 #include "support/QtPrinters.h"
 
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 using namespace vt27;
@@ -140,6 +141,25 @@ TEST_F(PvParameterTransferTest, UploadSendsSixDecimalsThenTheSensorUnitFlag)
     EXPECT_EQ(commands.mid(commands.size() - 2), (QStringList{"P,15,0", "B,15"}));
     EXPECT_EQ(sim->parameter(3), QStringLiteral("1.500000"));
     EXPECT_TRUE(dialog.closed);
+}
+
+// The instrument keeps names in Shift_JIS: one read back is shown as the
+// name, and a name typed here reaches it as Shift_JIS bytes.
+TEST_F(PvParameterTransferTest, NamesTravelAsShiftJisAndShowAsText)
+{
+    SimOptions options;
+    options.pvName = QStringLiteral("太陽電池");
+    useSimulator(options);
+    DownloadPvParameters(ctx, dialog);
+    EXPECT_EQ(parameters.DeviceName, QStringLiteral("太陽電池"));
+
+    dialog.closed = false;
+    dialog.comment[1] = QStringLiteral("屋根Ａ");
+    UploadParameterButton(ctx, dialog);
+    EXPECT_EQ(sim->parameter(12).toLatin1(), QStringEncoder("Shift_JIS").encode(QStringLiteral("屋根Ａ")));
+    dialog.comment[1] = QStringLiteral("PV-7");
+    UploadParameterButton(ctx, dialog);
+    EXPECT_EQ(sim->parameter(12), QStringLiteral("PV-7"));
 }
 
 TEST(ParameterBoxes, LosingTheFocusNormalizes)

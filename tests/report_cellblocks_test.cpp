@@ -3,6 +3,7 @@
 // would leave, and no rectangle reaches a cell outside the map.
 
 #include "report/CellBlocks.h"
+#include "report/ReportCells.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,38 @@ TEST(ReportCellBlocks, TheShippedTemplateMapIsTwoBlocksAndTheName)
     EXPECT_EQ(plan.blocks[1].values[1], 4);
     EXPECT_EQ(plan.blocks[1].values[17], 20);
     EXPECT_EQ(Apply(plan), WrittenInOrder(cells));
+}
+
+// A map whose STC addresses sit one row below the measured ones: C7 and D6
+// name the same cell, and so on. Measured values go first, STC values after
+// them, so every shared cell ends with the STC value.
+TEST(ReportCellBlocks, OverlappingMapTargetsKeepTheStcValue)
+{
+    MeasurementRecord record;
+    for (int i = 0; i < kCharacteristicCount; ++i)
+        record.Characteristics[i] = {10.0 + i, 100.0 + i};
+    record.MeasureDate = QDate(2014, 2, 11);
+    record.MeasureTime = QTime(9, 30, 15);
+    const std::vector<ReportCellValue> values = ReportCellValues(record);
+
+    QStringList order;
+    std::vector<PlacedValue> cells;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QString &define = values[i].defineCell;
+        order << define;
+        const int row = define.mid(1).toInt() - 1;
+        // Column B; C6..C14 -> rows 6..14, D6..D14 -> rows 7..15 (one-based).
+        cells.push_back({1, define.startsWith(u'D') ? row + 1 : row, static_cast<int>(i)});
+    }
+    EXPECT_EQ(order.join(u' ').toStdString(), "C3 C4 C5 C6 C7 C8 C9 C10 C11 C12 C13 C14 D6 D7 D8 D9 D10 D11 D12 D13 D14");
+
+    const std::map<Cell, int> written = Apply(PlanCellWrites(cells, {}));
+    const CharacteristicIndex rows[] = {Er, T, Voc, Isc, Pm, Vpm, Ipm, FF, Eta};
+    EXPECT_EQ(values[static_cast<size_t>(written.at({1, 5}))].number, record.Characteristics[Er].Measured);
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(values[static_cast<size_t>(written.at({1, 6 + i}))].number, record.Characteristics[rows[i]].Stc);
+    }
 }
 
 TEST(ReportCellBlocks, ShapesThatAreNoRectangleAndRepeatedCells)

@@ -8,11 +8,14 @@
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <memory>
 
@@ -187,6 +190,85 @@ TEST_F(ReportOffice, TemplateFileIsLeftAsItWas)
     EXPECT_EQ(s_dir->read("Format.xls"), s_templateBytes);
     const QStringList files = QDir(s_dir->path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(files, QStringList({"Format.xls", "last.xls"}));
+}
+
+// A company logo and notes on the user's page come into every report, next
+// to the graph; a note on a mapped cell stays beside the value written there.
+TEST(ReportOfficeTemplate, PicturesAndNotesOfThePageAreInEveryReport)
+{
+    if (!test::OfficeInstalled())
+        GTEST_SKIP() << "no office installed";
+    TempDir dir;
+    QImage logo(120, 60, QImage::Format_RGB32);
+    logo.fill(qRgb(0, 90, 160));
+    for (int x = 10; x < 110; ++x)
+        logo.setPixel(x, 30, qRgb(255, 255, 255));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        logo.save(&buffer, "PNG");
+    }
+    test::SheetExtras extras;
+    extras.pictures.push_back({png, 300, 8, 90, 45});
+    extras.notes = {{"A3", "Date of the measurement"}, {"B6", "Irradiance note"}};
+    const QString templatePath = dir.file("Format.xls");
+    ASSERT_TRUE(test::WriteTextWorkbook(templatePath,
+                                        {{"format", {{"A1", "Fixture report"}, {"A3", "Date"}}}, {"define", FixtureMap()}},
+                                        {{"format", extras}}));
+    const QByteArray templateBytes = dir.read("Format.xls");
+    // The template as the office reads it: the picture and the notes are there.
+    const auto source = test::ReadWorkbooks({templatePath});
+    ASSERT_EQ(source.size(), 1u);
+    ASSERT_EQ(source[0].layouts[0].pictures.size(), 1u);
+    const auto sourceNotes = test::ReadWorkbookNotes({templatePath});
+    ASSERT_EQ(sourceNotes.size(), 1u);
+    ASSERT_FALSE(sourceNotes[0].empty());
+    ASSERT_EQ(sourceNotes[0][0].notes.size(), 2);
+    const test::PictureFrame templateLogo = source[0].layouts[0].pictures[0];
+
+    QString error;
+    std::unique_ptr<ReportBackend> backend = LoadReportBackend(&error);
+    ASSERT_TRUE(backend) << error.toStdString();
+    ASSERT_TRUE(backend->Open(templatePath, {})) << backend->LastError().toStdString();
+    QStringList reports;
+    MeasurementRecord record = FixtureRecord();
+    for (int n = 0; n < 2; ++n) {
+        ReportRequest request;
+        request.outputPath = dir.file(QStringLiteral("report%1.xls").arg(n));
+        request.sheetName = ReportSheetName(record.MeasureDate, record.MeasureTime.addSecs(n));
+        request.cells = ReportCellValues(record);
+        request.picturePath = WritePicture(dir.file("graph.bmp"));
+        ASSERT_EQ(backend->Create(request), ReportOutcome::Saved) << backend->LastError().toStdString();
+        reports << request.outputPath;
+    }
+    backend->Close();
+
+    const auto books = test::ReadWorkbooks(reports);
+    const auto notes = test::ReadWorkbookNotes(reports);
+    ASSERT_EQ(books.size(), 2u);
+    ASSERT_EQ(notes.size(), 2u);
+    for (size_t b = 0; b < books.size(); ++b) {
+        SCOPED_TRACE(b);
+        const test::WorkbookContent &book = books[b];
+        ASSERT_EQ(book.sheets.size(), 1u);
+        ASSERT_EQ(notes[b].size(), 1u);
+        EXPECT_EQ(notes[b][0].notes.value("A3"), "Date of the measurement");
+        EXPECT_EQ(notes[b][0].notes.value("B6"), "Irradiance note");
+        const test::SheetCells &page = book.sheets[0];
+        EXPECT_EQ(page.cell("A3"), "Date");
+        EXPECT_DOUBLE_EQ(page.cell("B6").toDouble(), record.Characteristics[Er].Measured);
+        const std::vector<test::PictureFrame> &pictures = book.layouts[0].pictures;
+        ASSERT_EQ(pictures.size(), 2u);   // the logo and the graph
+        const auto logoFrame = std::find_if(pictures.begin(), pictures.end(), [&](const test::PictureFrame &p) {
+            return std::abs(p.x - templateLogo.x) < 1 && std::abs(p.y - templateLogo.y) < 1;
+        });
+        ASSERT_NE(logoFrame, pictures.end());
+        EXPECT_NEAR(logoFrame->width, templateLogo.width, 1);
+        EXPECT_NEAR(logoFrame->height, templateLogo.height, 1);
+        EXPECT_EQ(QImage::fromData(logoFrame->imageData).convertToFormat(QImage::Format_RGB32), logo);
+    }
+    EXPECT_EQ(dir.read("Format.xls"), templateBytes);
 }
 
 // Each case starts its own office: every one of them must refuse to open.

@@ -12,6 +12,8 @@
 #include "surface/RecordingSurface.h"
 #include "graph/SingleGraph.h"
 #include "common/UiText.h"
+#include "common/ProgramFolder.h"
+#include "settings/Settings.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -185,6 +187,7 @@ int RunPlot(CliArgs &args)
 
     // The printer offsets of the single-record windows: the start margins.
     const PrintSettings print = DefaultPrintSettings(IsJapanese());
+    const CurveColourTable colours = ReadCurveColors(ProgramFolder());
     const std::int16_t leftOffset = screen ? 0 : RoundToInt16(print.TwipsPerUnit * print.PrintMarginLeft);
     const std::int16_t topOffset = screen ? 0 : RoundToInt16(print.TwipsPerUnit * print.PrintMarginTop);
 
@@ -195,6 +198,7 @@ int RunPlot(CliArgs &args)
         input.scale = MakeGraphScale(input.record, manual.Manual == 1, manual.ManualVoltageMax,
                                      manual.ManualCurrentMax);
         input.flags = flags;
+        input.colours = colours;
         DrawGraph(*surface, input, screen, leftOffset, topOffset);
         break;
     }
@@ -211,11 +215,12 @@ int RunPlot(CliArgs &args)
         input.points = CollectIrrPoints(entries, !excludeLow, thresholdText ? NumericValue(*thresholdText) : 0.0);
         input.kind = irrKind;
         input.dateText = FormatDateFixed(records.front().MeasureDate);
+        input.colours = colours;
         DrawIrrGraph(*surface, input, screen, leftOffset, topOffset);
         break;
     }
     case View::Report:
-        DrawReportGraph(*surface, records.front(), flags, kDefaultCurveColors, manual);
+        DrawReportGraph(*surface, records.front(), flags, colours, manual);
         break;
     }
 

@@ -3,7 +3,9 @@
 
 #include "cli/CliCommand.h"
 #include "common/Conventions.h"
+#include "common/ProgramFolder.h"
 #include "report/ReportRun.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +31,7 @@ int RunReport(CliArgs &args)
     context.Open.TemplatePath = args.takeOption(QStringLiteral("--template")).value_or(QString());
     context.ConvertedFolder = args.takeOption(QStringLiteral("--out")).value_or(QDir::currentPath());
     context.Prefix = args.takeOption(QStringLiteral("--prefix")).value_or(QString());
+    context.CurveColors = ReadCurveColors(ProgramFolder());
     if (auto manual = args.takeOption(QStringLiteral("--manual")))
         context.Scale = ParseManual(*manual);
     const QStringList files = args.positional();

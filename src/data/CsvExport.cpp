@@ -5,6 +5,7 @@
 #include "data/NumberText.h"
 #include "common/ProgramFolder.h"
 #include "common/UiText.h"
+#include "settings/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +47,7 @@ bool WriteTextFileAtomically(const QString &path, const QStringList &lines)
         text += line;
         text += kCrLf;
     }
-    return ReplaceFile(path, text.toUtf8(), false);
+    return ReplaceFile(path, WithBomUnlessAscii(text.toUtf8()), false);
 }
 
 // ---------------------------------------------------------------------------
@@ -123,6 +124,7 @@ namespace {
 struct RecordCsvLabels {
     std::array<QByteArray, 34> lines;   // texts 901..934
     QByteArray curveHeading;           // texts 950 and 951
+    bool ascii = true;                 // all of them
 };
 
 RecordCsvLabels makeRecordCsvLabels(int languageOffset)
@@ -132,6 +134,9 @@ RecordCsvLabels makeRecordCsvLabels(int languageOffset)
     for (int k = 0; k < int(labels.lines.size()); ++k)
         labels.lines[size_t(k)] = (text(901 + k) + u',').toUtf8();
     labels.curveHeading = (text(950) + u',' + text(951)).toUtf8();
+    labels.ascii = IsAscii(labels.curveHeading);
+    for (const QByteArray &line : labels.lines)
+        labels.ascii = labels.ascii && IsAscii(line);
     return labels;
 }
 
@@ -192,7 +197,13 @@ QByteArray RecordCsvBytes(const MeasurementRecord &r)
     {
         ByteWriter out(bytes, 8192);
         const QByteArray texts[] = {r.DeviceName.toUtf8(), FormatShortDate(r.MeasureDate).toUtf8(),
-                                    FormatSystemTime(r.MeasureTime).toUtf8()};
+                                    FormatSystemTime(r.MeasureTime).toUtf8(), r.SensorType.toUtf8()};
+        // Numbers are ASCII: the labels and these texts decide the mark.
+        bool ascii = labels.ascii;
+        for (const QByteArray &t : texts)
+            ascii = ascii && IsAscii(t);
+        if (!ascii)
+            out.append(kUtf8Bom, 3);
         for (int k = 0; k < 3; ++k) {
             out.append(labels.lines[size_t(k)]);
             out.append(texts[k]);
@@ -205,7 +216,7 @@ QByteArray RecordCsvBytes(const MeasurementRecord &r)
             out.lineEnd();
         }
         out.append(labels.lines[7]);
-        out.append(r.SensorType.toUtf8());
+        out.append(texts[3]);
         out.lineEnd();
         const auto values = labelledValues(r);
         for (int k = 0; k < int(values.size()); ++k) {
@@ -262,12 +273,25 @@ bool WriteParameterListCsv(const QString &path, bool create, const MeasurementRe
 {
     if (create)
         return WriteTextFileAtomically(path, {ParameterListHeader()});
-    // Appending leaves the rows already written in place.
+    const QByteArray row = (ParameterListRow(record) + kCrLf).toUtf8();
     QFile file(path);
+    if (!IsAscii(row)) {
+        // The first row beyond ASCII: the list is written again, as UTF-8
+        // behind a byte-order mark, with the rows it held.
+        QByteArray held;
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            held = file.readAll();
+            file.close();
+        }
+        if (!held.startsWith(kUtf8Bom))
+            return ReplaceFile(path, WithBomUnlessAscii(RecodeToUtf8(held) + row), false);
+    }
+    // Appending leaves the rows already written in place.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    const QByteArray bytes = (ParameterListRow(record) + kCrLf).toUtf8();
-    return file.write(bytes) == bytes.size() && file.flush();
+    return file.write(row) == row.size() && file.flush();
 }
 
 // ---------------------------------------------------------------------------

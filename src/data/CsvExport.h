@@ -1,7 +1,8 @@
 #pragma once
 // The CSV writers: the per-record CSV (438 lines), the I-V parameter list and
 // the Tester grid. Labels come from the text table, so they follow the
-// language. Lines end with CR LF; text is written as UTF-8.
+// language. Lines end with CR LF; text is written as UTF-8, behind a UTF-8
+// byte-order mark when it holds anything beyond ASCII.
 
 #include "data/MeasurementRecord.h"
 
@@ -24,7 +25,8 @@ QString CsvOutputFolder(const QString &convertedFolder, const QString &programFo
 
 // The 438 lines of the per-record CSV of `record` (without line ends).
 QStringList RecordCsvLines(const MeasurementRecord &record);
-// The same lines as the file holds them: UTF-8, each ended by CR LF.
+// The same lines as the file holds them: UTF-8 (with the mark when needed),
+// each ended by CR LF.
 QByteArray RecordCsvBytes(const MeasurementRecord &record);
 // Writes the per-record CSV as CsvOutputFolder(...) joined with `fileName`
 // (a bare name). Returns the path written, empty when it could not be written.
@@ -54,8 +56,9 @@ QStringList TesterCsvHeader(const QStringList &headerRow);
 // Writes each grid row joined by commas, the units appended in row 0.
 bool WriteTesterCsv(const QString &path, const std::vector<QStringList> &gridRows);
 
-// Writes the lines, each ended by CR LF, through a temporary file renamed into
-// place (ReplaceFile without the disk flush: CSV files can be made again).
+// Writes the lines of a CSV file, each ended by CR LF (the mark in front when
+// needed), through a temporary file renamed into place (ReplaceFile without
+// the disk flush: CSV files can be made again).
 bool WriteTextFileAtomically(const QString &path, const QStringList &lines);
 
 }  // namespace vt27

@@ -5,6 +5,7 @@
 #include "common/FileReplace.h"
 #include "data/StcConversion.h"
 #include "common/ProgramFolder.h"
+#include "settings/TextEncoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,9 +87,8 @@ struct DataLineReader::Impl {
     {
         if (decodeUtf8(bytes))
             return;
-        // Files written on a Japanese system before the move to UTF-8 are Shift_JIS.
-        QStringDecoder sjis("Shift_JIS");
-        text = sjis.isValid() ? sjis.decode(bytes) : QStringDecoder(QStringDecoder::Utf8).decode(bytes);
+        // Files written on a Japanese system, and instrument bytes, are Shift_JIS.
+        text = DecodeAs(bytes, TextEncoding::ShiftJis);
     }
 
     // The first maxLines lines of the bytes, which were read without counting
@@ -461,24 +461,32 @@ QByteArray dataFileBytes(QStringList reply, const DataWriteContext &context, boo
     if (reply.size() > kFillFactorStcElement && NumericValue(HeaderValueOf(reply[kFillFactorStcElement])) == 0.0)
         reply[kFillFactorStcElement] = withFillFactor(reply);
 
-    QString text = QLatin1String(kDataFileHeader) + QStringLiteral("\r\n");
+    QByteArray bytes = QByteArray(kDataFileHeader) + "\r\n";
     for (qsizetype k = 0; k < reply.size(); ++k) {
         const QString &line = reply[k];
         if (line.isEmpty())
             continue;
         if (line.contains(QLatin1String("End")))
-            text += QStringLiteral("End");
+            bytes += "End";
         else if (k == kDeviceNameElement && line.size() == 13)
-            text += line + u' ';   // the instrument's 13-character names get a blank
+            bytes += line.toLatin1() + ' ';   // the instrument's 13-character names get a blank
         else
-            text += line;
-        text += QStringLiteral("\r\n");
+            bytes += line.toLatin1();   // the instrument's bytes as they arrived
+        bytes += "\r\n";
     }
     if (complete) {
-        text += QStringLiteral("Locate,") + context.Location + QStringLiteral("\r\n");
-        text += QStringLiteral("Type,") + context.DeviceType + QStringLiteral("\r\n");
+        // Readers decide one encoding for the whole file: the program's own
+        // lines follow the one of the instrument's bytes.
+        const TextEncoding encoding = EncodingOf(bytes);
+        const auto encoded = [encoding](const QString &text) {
+            bool ok = false;
+            const QByteArray b = EncodeAs(text, encoding, &ok);
+            return ok ? b : text.toUtf8();
+        };
+        bytes += "Locate," + encoded(context.Location) + "\r\n";
+        bytes += "Type," + encoded(context.DeviceType) + "\r\n";
     }
-    return text.toUtf8();
+    return bytes;
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ struct DataWriteResult {
 };
 
 // Stores one download reply (split at CR LF, element 0 the reply's first
-// line; the caller has decoded the instrument's bytes). With saveToDataFile
+// line; each character one byte as the link read it). The bytes go into the
+// file as they arrived; they are decoded only when read (DataLineReader). With saveToDataFile
 // the file goes to the data folder under its 17-digit name, else to the
 // temporary data file. The file is written to a temporary file in the same
 // folder, flushed to the disk and renamed into place. A short reply (fewer
@@ -78,7 +79,7 @@ DataWriteResult WriteDataFile(const QStringList &reply, bool saveToDataFile, boo
                               const DataWriteContext &context, MeasurementRecord &record);
 
 // Reads the lines of a text file: CR LF, LF or CR ends a line; a file that is
-// not valid UTF-8 is decoded as Shift_JIS.
+// not valid UTF-8 is decoded as Shift_JIS (settings/TextEncoding).
 class DataLineReader {
 public:
     DataLineReader();

@@ -40,7 +40,7 @@ bool ApplyParameter(OperationContext &ctx, ParameterDialogView &dialog, int n, c
             ctx.parameters.ReferenceCellConstant = v;
         return true;
     case 12:
-        dialog.SetCommentText(1, field2.left(field2.indexOf(u'\r') < 0 ? field2.size() : field2.indexOf(u'\r')));
+        dialog.SetCommentText(1, InstrumentText(field2.left(field2.indexOf(u'\r') < 0 ? field2.size() : field2.indexOf(u'\r'))));
         return true;
     case 13:
         dialog.SetCoefText(kSeriesBox, FormatGeneral(v));
@@ -139,7 +139,7 @@ bool UploadPvParameters(OperationContext &ctx)
         link.SendAndWait(QStringLiteral("P,5,") + fixed(p.Beta));
         link.SendAndWait(QStringLiteral("P,6,") + fixed(p.Rs));
         link.SendAndWait(QStringLiteral("P,7,") + fixed(p.Kappa));
-        link.SendAndWait(QStringLiteral("P,12,") + p.DeviceName);
+        link.SendAndWait(QStringLiteral("P,12,") + InstrumentBytes(p.DeviceName));
         link.SendAndWait(QStringLiteral("P,13,") + QString::number(p.SeriesCount));
         link.SendAndWait(QStringLiteral("P,14,") + QString::number(p.ParallelCount));
     } catch (const PortError &) {

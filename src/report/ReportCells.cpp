@@ -43,20 +43,18 @@ std::vector<ReportCellValue> ReportCellValues(const MeasurementRecord &record)
     name.text = record.DeviceName;
     cells.push_back(name);
 
-    // Rows 6..14 of the map.
+    // Rows 6..14 of the map: column C (measured) first, then column D (STC),
+    // so that where two addresses meet the STC value is the one left.
     static constexpr CharacteristicIndex kRows[] = {Er, T, Voc, Isc, Pm, Vpm, Ipm, FF, Eta};
-    int row = 6;
-    for (CharacteristicIndex index : kRows) {
-        const Characteristic &c = record.Characteristics[index];
-        ReportCellValue measured;
-        measured.defineCell = QStringLiteral("C%1").arg(row);
-        measured.number = c.Measured;
-        cells.push_back(measured);
-        ReportCellValue stc;
-        stc.defineCell = QStringLiteral("D%1").arg(row);
-        stc.number = c.Stc;
-        cells.push_back(stc);
-        ++row;
+    for (const bool stc : {false, true}) {
+        int row = 6;
+        for (CharacteristicIndex index : kRows) {
+            const Characteristic &c = record.Characteristics[index];
+            ReportCellValue value;
+            value.defineCell = QChar(stc ? u'D' : u'C') + QString::number(row++);
+            value.number = stc ? c.Stc : c.Measured;
+            cells.push_back(value);
+        }
     }
     return cells;
 }

@@ -17,8 +17,9 @@ QString ReportSheetName(const QDate &date, const QTime &time);
 // prefix + data file name without its last four characters + ".xls"
 QString ReportFileName(const QString &prefix, const QString &dataFileName);
 
-// The values of the cell map: C3 date, C4 time, C5 name, C6..C14 measured
-// and D6..D14 at STC (irradiance, module temperature, Voc, Isc, Pmax, Vpm,
+// The values of the cell map in the order they are written (a later value
+// wins where addresses overlap): C3 date, C4 time, C5 name, C6..C14 measured,
+// then D6..D14 at STC (irradiance, module temperature, Voc, Isc, Pmax, Vpm,
 // Ipm, FF, efficiency).
 std::vector<ReportCellValue> ReportCellValues(const MeasurementRecord &record);
 

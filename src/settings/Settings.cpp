@@ -111,6 +111,23 @@ void checkFolder(QString &folder, const QString &programFolder)
         folder = programFolder;
 }
 
+// An entry that is not a number keeps what the table held.
+void readCurveColours(const ProfileFile &file, CurveColourTable &colours)
+{
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QString::fromLatin1(kCurveColorNames[i]);
+        if (name.isEmpty())
+            continue;
+        const Read r = readKey(file, kColor, name, QString::number(kDefaultCurveColors[i]), 32);
+        if (r.count == 0) {
+            colours[i] = kDefaultCurveColors[i];
+        } else if (IsNumeric(r.text)) {
+            if (const auto c = toInt32(NumericValue(r.text)))
+                colours[i] = *c;
+        }
+    }
+}
+
 }  // namespace
 
 QString DefaultStartTimeText() { return FormatSystemTime(QTime(6, 0, 0)); }
@@ -150,18 +167,7 @@ bool LoadSettings(Settings &s, const QString &programFolder)
     s.EndTime = readText(file, kAuto, QStringLiteral("End time"), DefaultEndTimeText(), 32, DefaultEndTimeText());
     s.IntervalTime = readText(file, kAuto, QStringLiteral("Interval"), DefaultIntervalText(), 32, DefaultIntervalText());
 
-    for (int i = 0; i < 12; ++i) {
-        const QString name = QString::fromLatin1(kCurveColorNames[i]);
-        if (name.isEmpty())
-            continue;
-        const Read r = readKey(file, kColor, name, QString::number(kDefaultCurveColors[i]), 32);
-        if (r.count == 0) {
-            s.CurveColors[i] = kDefaultCurveColors[i];
-        } else if (IsNumeric(r.text)) {
-            if (const auto c = toInt32(NumericValue(r.text)))
-                s.CurveColors[i] = *c;
-        }
-    }
+    readCurveColours(file, s.CurveColors);
 
     readNumber(file, kParameter, QStringLiteral("Auto CSV"), "1", 1, s.AutoCsv);
     s.UseSensorUnit = readGuardedFlag(file, QStringLiteral("SU"), 1, 1, s.UseSensorUnit);
@@ -177,6 +183,15 @@ bool LoadSettings(Settings &s, const QString &programFolder)
     checkFolder(s.LogFolder, programFolder);
 
     return SaveSettings(s, programFolder);
+}
+
+CurveColourTable ReadCurveColors(const QString &programFolder)
+{
+    ProfileFile file;
+    file.load(SettingsFilePath(programFolder));
+    CurveColourTable colours = Settings().CurveColors;
+    readCurveColours(file, colours);
+    return colours;
 }
 
 bool SaveSettings(const Settings &s, const QString &programFolder)

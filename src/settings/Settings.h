@@ -46,6 +46,10 @@ QString SettingsFilePath(const QString &programFolder);
 // temporary data file is written there). Returns the result of the save.
 bool LoadSettings(Settings &settings, const QString &programFolder);
 
+// The curve colours of the settings file as LoadSettings reads them, without
+// touching the file or the current directory (the command-line tool).
+CurveColourTable ReadCurveColors(const QString &programFolder);
+
 // Writes the persisted keys in their order; Logo, CMD Log and Log never. Other
 // sections, keys and comments of the file are kept. Returns false when the
 // file could not be written (it is then left as it was).

@@ -1,34 +1,74 @@
 #include "settings/TextEncoding.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace vt27 {
 
-bool IsValidUtf8(const QByteArray &bytes)
+bool IsValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     [[maybe_unused]] const QString text = decoder.decode(bytes);   // the conversion runs the check
     return !decoder.hasError();
 }
 
-static QString decodeShiftJis(const QByteArray &bytes, bool *clean)
+bool IsAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+TextEncoding EncodingOf(QByteArrayView bytes)
+{
+    return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
+}
+
+static QString decodeShiftJis(QByteArrayView bytes, bool *clean)
 {
     QStringDecoder decoder("Shift_JIS", QStringDecoder::Flag::Stateless);
     if (!decoder.isValid()) {
         *clean = false;
-        return QString::fromLatin1(bytes);
+        return QString::fromLatin1(bytes.data(), bytes.size());
     }
     const QString text = decoder.decode(bytes);
     *clean = !decoder.hasError();
     return text;
 }
 
-QString DecodeFileText(const QByteArray &bytes)
+QString DecodeAs(QByteArrayView bytes, TextEncoding encoding)
 {
-    if (IsValidUtf8(bytes))
+    if (encoding == TextEncoding::Utf8)
         return QString::fromUtf8(bytes);
     bool clean = false;
     return decodeShiftJis(bytes, &clean);
+}
+
+QString DecodeFileText(QByteArrayView bytes)
+{
+    if (bytes.startsWith(QByteArrayView(kUtf8Bom)))
+        bytes = bytes.sliced(3);
+    return DecodeAs(bytes, EncodingOf(bytes));
+}
+
+QByteArray EncodeAs(const QString &text, TextEncoding encoding, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    const QByteArray utf8 = text.toUtf8();
+    if (encoding == TextEncoding::Utf8 || IsAscii(utf8))
+        return utf8;   // ASCII is the same bytes in both; a converter might turn the backslash into a yen sign
+    QStringEncoder encoder("Shift_JIS", QStringEncoder::Flag::Stateless);
+    QByteArray bytes;
+    if (encoder.isValid())
+        bytes = encoder.encode(text);
+    if (!encoder.isValid() || encoder.hasError()) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    return bytes;
 }
 
 QByteArray RecodeToUtf8(const QByteArray &bytes)
@@ -38,6 +78,13 @@ QByteArray RecodeToUtf8(const QByteArray &bytes)
     bool clean = false;
     const QString text = decodeShiftJis(bytes, &clean);
     return clean ? text.toUtf8() : bytes;
+}
+
+QByteArray WithBomUnlessAscii(QByteArray utf8)
+{
+    if (!IsAscii(utf8) && !utf8.startsWith(kUtf8Bom))
+        utf8.prepend(kUtf8Bom);
+    return utf8;
 }
 
 }  // namespace vt27

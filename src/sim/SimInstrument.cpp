@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <cmath>
 
 namespace vt27 {
@@ -57,6 +58,9 @@ SimInstrument::SimInstrument(SimOptions options, const Clock &clock)
                 {4, "0.004500"},  {5, "-0.125000"}, {6, "0.350000"},  {7, "0.000000"},
                 {8, "0"},         {9, "7.000000"}, {10, "0"},        {11, "0"},
                 {12, "SIM-PV1"},  {13, "1"},        {14, "1"},        {15, "1"}};
+    // Parameters hold the line's bytes, one character each.
+    if (!m_options.pvName.isEmpty())
+        m_params[12] = QString::fromLatin1(QStringEncoder("Shift_JIS").encode(m_options.pvName));
     if (!m_options.dataFolder.isEmpty())
         loadRecords(m_options.dataFolder);
     else

@@ -43,6 +43,9 @@ struct SimOptions {
     qint64 sweepMs = 1000;            // time "M,1" takes before its reply
     QString mainVersion = QStringLiteral("Ver2.10");
     QString sensorVersion = QStringLiteral("Ver1.02");
+    // The PV device name it holds at start (parameter 12), kept and sent in
+    // Shift_JIS as the instrument's own texts are; empty for SIM-PV1.
+    QString pvName;
     SimFaults faults;
 };
 

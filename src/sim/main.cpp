@@ -87,6 +87,7 @@ int main(int argc, char **argv)
     const auto sweep = opt("sweep-ms", "time a measurement takes before its reply (default 1000)", "MS");
     const auto mainVersion = opt("main-version", "Main Unit firmware version text (default Ver2.10)", "TEXT");
     const auto sensorVersion = opt("sensor-version", "Sensor Unit firmware version text (default Ver1.02)", "TEXT");
+    const auto pvName = opt("pv-name", "PV device name the instrument holds, sent in Shift_JIS (default SIM-PV1)", "TEXT");
     const auto silent = opt("silent", "fault: answer nothing");
     const auto ngHandshake = opt("ng-handshake", "fault: refuse the handshake with NG");
     const auto refuse = opt("refuse", "fault: refuse measurements with these status bits", "BITS");
@@ -124,6 +125,7 @@ int main(int argc, char **argv)
         options.mainVersion = parser.value(mainVersion);
     if (parser.isSet(sensorVersion))
         options.sensorVersion = parser.value(sensorVersion);
+    options.pvName = parser.value(pvName);
     SimFaults &f = options.faults;
     f.silent = parser.isSet(silent);
     f.ngHandshake = parser.isSet(ngHandshake);

@@ -70,6 +70,32 @@ std::vector<ParsedSheet> ParseFods(const QByteArray &xml)
     int extraRows = 0;
     ParsedSheet *sheet = nullptr;
     PictureFrame *frame = nullptr;
+    int cellColumn = 0;
+    // The paragraphs of a note, read to its end; the note belongs to the
+    // cell being read.
+    const auto readNote = [&] {
+        QStringList paragraphs;
+        int depth = 1;
+        bool inParagraph = false;
+        while (depth > 0 && !r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement()) {
+                ++depth;
+                if (r.qualifiedName() == u"text:p") {
+                    inParagraph = true;
+                    paragraphs << QString();
+                }
+            } else if (r.isEndElement()) {
+                --depth;
+                if (r.qualifiedName() == u"text:p")
+                    inParagraph = false;
+            } else if (r.isCharacters() && inParagraph) {
+                paragraphs.last() += r.text();
+            }
+        }
+        if (sheet && rowIndex >= 0)
+            sheet->cells.notes[ColumnName(cellColumn) + QString::number(rowIndex + 1)] = paragraphs.join(u'\n');
+    };
     constexpr int kMaxRows = 200, kMaxCols = 60;
 
     while (!r.atEnd()) {
@@ -104,7 +130,10 @@ std::vector<ParsedSheet> ParseFods(const QByteArray &xml)
                 rowIndex = static_cast<int>(sheet->cells.rows.size());
                 sheet->cells.rows.append(QStringList());
                 extraRows = rep - 1;
+            } else if (n == u"office:annotation" && sheet) {
+                readNote();
             } else if ((n == u"table:table-cell" || n == u"table:covered-table-cell") && sheet) {
+                cellColumn = colIndex;
                 const int rep = qMax(1, a.value(QStringLiteral("table:number-columns-repeated")).toInt());
                 QString value;
                 const QString type = a.value(QStringLiteral("office:value-type")).toString();
@@ -124,7 +153,9 @@ std::vector<ParsedSheet> ParseFods(const QByteArray &xml)
                     int inParagraph = 0;
                     while (depth > 0 && !r.atEnd()) {
                         r.readNext();
-                        if (r.isStartElement()) {
+                        if (r.isStartElement() && r.qualifiedName() == u"office:annotation") {
+                            readNote();
+                        } else if (r.isStartElement()) {
                             ++depth;
                             if (r.qualifiedName() == u"text:p") {
                                 ++inParagraph;
@@ -204,7 +235,7 @@ bool OfficeInstalled()
     return QFileInfo(OfficeProgram()).isExecutable();
 }
 
-bool OfficeConvert(const QStringList &inputs, const QString &format, const QString &outDir)
+bool OfficeConvert(const QStringList &inputs, const QString &format, const QString &outDir, const QString &inputFilter)
 {
     QStringList files;
     for (const QString &input : inputs)
@@ -215,6 +246,7 @@ bool OfficeConvert(const QStringList &inputs, const QString &format, const QStri
     p.setArguments(QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
                     QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
                     QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir}
+                   + (inputFilter.isEmpty() ? QStringList() : QStringList{QStringLiteral("--infilter=") + inputFilter})
                    + files);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start();
@@ -260,10 +292,44 @@ std::vector<WorkbookContent> ReadWorkbooks(const QStringList &workbookPaths)
     return result;
 }
 
-bool WriteTextWorkbook(const QString &xlsPath, const QList<QPair<QString, QMap<QString, QString>>> &sheets)
+std::vector<std::vector<SheetCells>> ReadWorkbookNotes(const QStringList &workbookPaths)
+{
+    std::vector<std::vector<SheetCells>> result(static_cast<size_t>(workbookPaths.size()));
+    QTemporaryDir out;
+    OfficeConvert(workbookPaths, QStringLiteral("ods"), out.path());
+    for (qsizetype i = 0; i < workbookPaths.size(); ++i) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), out.filePath(QFileInfo(workbookPaths[i]).completeBaseName() + QStringLiteral(".ods")),
+                     QStringLiteral("content.xml")});
+        if (!unzip.waitForFinished(60000))
+            continue;
+        for (ParsedSheet &s : ParseFods(unzip.readAllStandardOutput()))
+            result[static_cast<size_t>(i)].push_back(std::move(s.cells));
+    }
+    return result;
+}
+
+SheetCells ReadCsvThroughOffice(const QString &csvPath)
+{
+    // Separator 44 (comma), text delimiter 34 (quote), character set 76
+    // (UTF-8), from line 1.
+    QTemporaryDir out;
+    OfficeConvert({csvPath}, QStringLiteral("fods"), out.path(),
+                  QStringLiteral("CSV Text - txt - csv (StarCalc):44,34,76,1"));
+    QFile f(out.filePath(QFileInfo(csvPath).completeBaseName() + QStringLiteral(".fods")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<ParsedSheet> sheets = ParseFods(f.readAll());
+    return sheets.empty() ? SheetCells{} : std::move(sheets.front().cells);
+}
+
+bool WriteTextWorkbook(const QString &xlsPath, const QList<QPair<QString, QMap<QString, QString>>> &sheets,
+                       const QMap<QString, SheetExtras> &extras)
 {
     QString body;
     for (const auto &[name, cells] : sheets) {
+        const SheetExtras extra = extras.value(name);
         int rows = 0, cols = 0;
         for (auto it = cells.begin(); it != cells.end(); ++it) {
             const auto [c, r] = CellPosition(it.key());
@@ -274,17 +340,34 @@ bool WriteTextWorkbook(const QString &xlsPath, const QList<QPair<QString, QMap<Q
         // office's default row height prints rounded.
         rows = qMax(rows, 60);
         cols = qMax(cols, 12);
-        body += QStringLiteral("<table:table table:name=\"%1\"><table:table-column table:style-name=\"co1\" "
-                               "table:number-columns-repeated=\"%2\"/>").arg(Escape(name)).arg(cols);
+        body += QStringLiteral("<table:table table:name=\"%1\">").arg(Escape(name));
+        if (!extra.pictures.empty()) {
+            body += QStringLiteral("<table:shapes>");
+            for (const SheetExtras::Picture &p : extra.pictures)
+                body += QStringLiteral("<draw:frame svg:x=\"%1pt\" svg:y=\"%2pt\" svg:width=\"%3pt\" svg:height=\"%4pt\">"
+                                       "<draw:image><office:binary-data>%5</office:binary-data></draw:image></draw:frame>")
+                            .arg(p.x).arg(p.y).arg(p.width).arg(p.height)
+                            .arg(QString::fromLatin1(p.png.toBase64()));
+            body += QStringLiteral("</table:shapes>");
+        }
+        body += QStringLiteral("<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"%1\"/>")
+                    .arg(cols);
         for (int r = 0; r < rows; ++r) {
             body += QStringLiteral("<table:table-row table:style-name=\"ro1\">");
             for (int c = 0; c < cols; ++c) {
-                const QString text = cells.value(ColumnName(c) + QString::number(r + 1));
-                if (text.isEmpty())
+                const QString cell = ColumnName(c) + QString::number(r + 1);
+                const QString text = cells.value(cell);
+                QString note;
+                if (extra.notes.contains(cell))
+                    note = QStringLiteral("<office:annotation><text:p>%1</text:p></office:annotation>")
+                               .arg(Escape(extra.notes.value(cell)));
+                if (text.isEmpty() && note.isEmpty())
                     body += QStringLiteral("<table:table-cell/>");
+                else if (text.isEmpty())
+                    body += QStringLiteral("<table:table-cell>%1</table:table-cell>").arg(note);
                 else
-                    body += QStringLiteral("<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>")
-                                .arg(Escape(text));
+                    body += QStringLiteral("<table:table-cell office:value-type=\"string\">%1<text:p>%2</text:p></table:table-cell>")
+                                .arg(note, Escape(text));
             }
             body += QStringLiteral("</table:table-row>");
         }
@@ -296,7 +379,9 @@ bool WriteTextWorkbook(const QString &xlsPath, const QList<QPair<QString, QMap<Q
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.3\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.3\" "
         "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
         "<office:automatic-styles>"
         "<style:style style:name=\"co1\" style:family=\"table-column\"><style:table-column-properties style:column-width=\"1in\"/></style:style>"

@@ -17,11 +17,15 @@ bool OfficeInstalled();
 
 // Converts the inputs to `format` ("fods", "pdf", "xls:MS Excel 97", ...)
 // into outDir, in one office start.
-bool OfficeConvert(const QStringList &inputs, const QString &format, const QString &outDir);
+// `inputFilter`: the office's import filter and its options, empty for the
+// one it picks.
+bool OfficeConvert(const QStringList &inputs, const QString &format, const QString &outDir,
+                   const QString &inputFilter = {});
 
 struct SheetCells {
     QString name;
     QList<QStringList> rows;
+    QMap<QString, QString> notes;   // A1 cell -> the text of its note (ReadWorkbookNotes)
     // The text of an A1-style cell ("C3"); empty when outside the data.
     QString cell(const QString &a1) const;
 };
@@ -51,9 +55,28 @@ struct WorkbookContent {
 };
 std::vector<WorkbookContent> ReadWorkbooks(const QStringList &workbookPaths);
 
+// The sheets of several workbooks with their cell notes, read through the
+// office's zipped format (its flat XML leaves notes out) and `unzip`.
+std::vector<std::vector<SheetCells>> ReadWorkbookNotes(const QStringList &workbookPaths);
+
+// A CSV file as the office opens it (UTF-8, comma separated, quotes as text
+// delimiters), raw values.
+SheetCells ReadCsvThroughOffice(const QString &csvPath);
+
+// What a written sheet holds beside its texts.
+struct SheetExtras {
+    QMap<QString, QString> notes;   // A1 cell -> note text
+    struct Picture {
+        QByteArray png;
+        double x = 0, y = 0, width = 0, height = 0;   // points
+    };
+    std::vector<Picture> pictures;
+};
+
 // Writes an .xls workbook whose sheets hold the given texts (cell -> text),
-// in sheet order, through the office.
-bool WriteTextWorkbook(const QString &xlsPath, const QList<QPair<QString, QMap<QString, QString>>> &sheets);
+// in sheet order, through the office; `extras` by sheet name.
+bool WriteTextWorkbook(const QString &xlsPath, const QList<QPair<QString, QMap<QString, QString>>> &sheets,
+                       const QMap<QString, SheetExtras> &extras = {});
 
 // Column (0-based) and row (0-based) of an A1 cell name.
 QPair<int, int> CellPosition(const QString &a1);

@@ -230,6 +230,9 @@ ReportOutcome UnoReportBackend::Build(const ReportRequest &request)
         sal_Int32 index = -1;
         Step([&] {
             m_templateDrawPages->getCount();
+            // A new workbook has no drawing layer until a draw page is asked
+            // for; without one the copy drops the page's pictures and notes.
+            Reference<css::drawing::XDrawPagesSupplier>(book, UNO_QUERY_THROW)->getDrawPages()->getByIndex(0);
             const Reference<css::sheet::XSpreadsheets2> sheets(bookSheets->getSheets(), UNO_QUERY_THROW);
             index = sheets->importSheet(Reference<css::sheet::XSpreadsheetDocument>(m_template, UNO_QUERY_THROW),
                                         "format", 0);
