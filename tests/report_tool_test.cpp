@@ -125,6 +125,30 @@ TEST_F(ReportTool, ThreeDataFilesGiveThreeWorkbooksWithValuesAndGraph)
     }
 }
 
+// The graph in the curve colours of the settings in --home, as the
+// application's Convert draws it.
+TEST_F(ReportTool, GraphInTheCurveColoursOfTheSettings)
+{
+    TempDir home, data, out;
+    home.write("VT27.INI", "[Color]\r\nI-V(Raw)=255\r\nP-V(Raw)=16711680\r\n");
+    const QString file = test::WriteDataFileFixture(data.path(), Values("2014/02/11", "09:30:15", 1, 21.37, 5.2));
+    const ToolRun run = RunTool({file, "--home", home.path(), "--out", out.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto books = test::ReadWorkbooks({out.file("20140211093015001.xls")});
+    ASSERT_EQ(books.size(), 1u);
+    ASSERT_EQ(books[0].layouts.size(), 1u);
+    ASSERT_EQ(books[0].layouts[0].pictures.size(), 1u);
+    MeasurementRecord record;
+    ASSERT_TRUE(LoadDataFile(file, record));
+    CurveColourTable colours = kDefaultCurveColors;
+    colours[0] = 255;
+    colours[1] = 16711680;
+    ImageSurface expected(kReportPictureTwips, kReportPictureTwips);
+    DrawReportGraph(expected, record, ReportCurveFlags(), colours, ManualScale{});
+    EXPECT_EQ(QImage::fromData(books[0].layouts[0].pictures[0].imageData).convertToFormat(QImage::Format_RGB32),
+              expected.image().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(ReportTool, ReportPrintsOnOnePageWithTheTemplatesPageSetup)
 {
     TempDir home, data, out;
