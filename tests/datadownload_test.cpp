@@ -8,6 +8,7 @@
 #include "support/QtPrinters.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 using namespace vt27;
@@ -255,6 +256,9 @@ TEST(TesterRecord, FieldConversions)
     EXPECT_EQ((*record)[10], QString());   // 0 is left empty
     EXPECT_EQ((*record)[11], QStringLiteral("790.000000"));
     EXPECT_EQ((*record)[19], QStringLiteral("801.500000"));
+    // A test point named in Shift_JIS, one character per byte as the link reads it.
+    fields[4] = QString::fromLatin1(QStringEncoder("Shift_JIS").encode(QStringLiteral("屋上南")));
+    EXPECT_EQ((*TesterRecordFromReply(fields))[3], QStringLiteral("屋上南"));
 
     fields[2].clear();
     EXPECT_TRUE(TesterRecordFromReply(fields)->isEmpty());

@@ -3,6 +3,7 @@
 #include "common/Conventions.h"
 #include "data/DataFile.h"
 #include "device/ReplyText.h"
+#include "settings/TextEncoding.h"
 #include "device/UploadErase.h"
 #include "common/ProgramFolder.h"
 
@@ -247,7 +248,7 @@ std::optional<TesterRecord> TesterRecordFromReply(const ReplyFieldArray &fields)
     if (FieldIsEmpty(fields[2]))
         return record;
     for (int i = 1; i <= 6; ++i)
-        record << fields[i];
+        record << DecodeFileText(fields[i].toLatin1());   // as received, shown as text
     for (int i = 7; i <= 9; ++i)
         record << FormatFixed(NumericValue(fields[i]), 6);
     for (int i = 10; i <= 20; ++i) {
