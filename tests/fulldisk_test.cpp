@@ -11,6 +11,7 @@
 #include "settings/Settings.h"
 #include "support/DataFileFixture.h"
 #include "support/QtPrinters.h"
+#include "support/SimProcess.h"
 #include "support/TempDir.h"
 #include "support/TinyDisk.h"
 #include "support/ToolProcess.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -34,6 +36,15 @@ QByteArray ReadFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file in a folder with its content.
+QMap<QString, QByteArray> FolderContent(const QString &folder)
+{
+    QMap<QString, QByteArray> content;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        content[name] = ReadFile(QDir(folder).filePath(name));
+    return content;
 }
 
 MeasurementRecord SomeRecord()
@@ -187,6 +198,43 @@ TEST(FullDisk, ToolSettingsReportsTheFailedSave)
     EXPECT_TRUE(full.err.contains(QStringLiteral("could not be written"))) << full.err.toStdString();
     EXPECT_EQ(disk.read(QStringLiteral("VT27.INI")), before);
     EXPECT_EQ(disk.names(), QStringList{"VT27.INI"});
+}
+
+// Records downloaded again over complete earlier files, and a new measurement,
+// on a disk with room for a page but not for a record.
+TEST(FullDisk, ToolDownloadAndMeasureFailAndKeepTheRecords)
+{
+    TinyDisk disk;
+    REQUIRE_TINY_DISK(disk);
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({QStringLiteral("--fast"), QStringLiteral("--records"), QStringLiteral("2"),
+                           QStringLiteral("--sweep-ms"), QStringLiteral("200")}))
+        << sim.error().toStdString();
+    TempDir home;
+    const QString records = disk.file(QStringLiteral("records"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    home.write(QStringLiteral("VT27.INI"), ("[Folder]\r\nData=" + records + "\r\n").toUtf8());
+    const QStringList device{QStringLiteral("device"), QStringLiteral("--home"), home.path(), QStringLiteral("--port"),
+                             sim.path()};
+    const QStringList download = device + QStringList{QStringLiteral("download"), QStringLiteral("--last"),
+                                                      QStringLiteral("3")};
+
+    const ToolResult first = RunToolProcess(download);
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    const QMap<QString, QByteArray> stored = FolderContent(records);
+    ASSERT_EQ(stored.size(), 2);
+
+    ASSERT_TRUE(disk.fill(4096));
+    const ToolResult again = RunToolProcess(download);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("records not stored: 1, 2"))) << again.err.toStdString();
+    EXPECT_EQ(FolderContent(records), stored);
+
+    const ToolResult measure = RunToolProcess(device + QStringList{QStringLiteral("measure")});
+    EXPECT_EQ(measure.status, 1);
+    EXPECT_TRUE(measure.err.contains(QStringLiteral("download error 5"))) << measure.err.toStdString();
+    EXPECT_TRUE(measure.out.isEmpty()) << measure.out.toStdString();
+    EXPECT_EQ(FolderContent(records), stored);
 }
 
 }  // namespace
