@@ -43,6 +43,16 @@ protected:
         return ReceiveDataBlock(ctx);
     }
     int m_request = 0;
+    // Cancels the "Load data" run as soon as `command` has been sent.
+    void cancelOnceSent(const QString &command)
+    {
+        main.loadProgress = [this](const RecordLoader &loader) { m_running = const_cast<RecordLoader *>(&loader); };
+        pump.setHook([this, command] {
+            if (m_running && port.sentCommands().endsWith(command))
+                m_running->Cancel();
+        });
+    }
+    RecordLoader *m_running = nullptr;
     QStringList dataFiles() const { return QDir(dataDir.path()).entryList(QDir::Files); }
     RecordValues values;
 };
@@ -223,12 +233,7 @@ TEST_F(DataDownloadTest, CancelDuringRecord57FinishesItThenAsks)
     options.storedRecords = 60;
     useSimulator(options);
     main.eraseAnswer = true;
-    RecordLoader *running = nullptr;
-    main.loadProgress = [&](const RecordLoader &loader) { running = const_cast<RecordLoader *>(&loader); };
-    pump.setHook([&] {
-        if (running && port.sentCommands().endsWith(QStringLiteral("D,57")))
-            running->Cancel();
-    });
+    cancelOnceSent(QStringLiteral("D,57"));
     LoadDataButton(ctx);
     EXPECT_EQ(count(QStringLiteral("D,57")), 1);
     EXPECT_EQ(count(QStringLiteral("D,58")), 0);
@@ -307,12 +312,7 @@ TEST_F(DataDownloadTest, NoEraseQuestionWhenCancelledWhileARecordFails)
     useSimulator(options);
     port.answer(QStringLiteral("D,2"), BlockBytes(MakeReplyLines(values)).left(3000));   // stalls
     main.eraseAnswer = true;
-    RecordLoader *running = nullptr;
-    main.loadProgress = [&](const RecordLoader &loader) { running = const_cast<RecordLoader *>(&loader); };
-    pump.setHook([&] {
-        if (running && port.sentCommands().endsWith(QStringLiteral("D,2")))
-            running->Cancel();
-    });
+    cancelOnceSent(QStringLiteral("D,2"));
     LoadDataButton(ctx);
     EXPECT_EQ(count(QStringLiteral("D,2")), 1);
     EXPECT_EQ(count(QStringLiteral("D,3")), 0);
