@@ -289,9 +289,15 @@ bool WriteParameterListCsv(const QString &path, bool create, const MeasurementRe
             return ReplaceFile(path, WithBomUnlessAscii(RecodeToUtf8(held) + row), false);
     }
     // Appending leaves the rows already written in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered: a failed write leaves nothing behind in a buffer that
+    // closing the file would try to write again.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
-    return file.write(row) == row.size() && file.flush();
+    const qint64 before = file.size();
+    if (file.write(row) == row.size())
+        return true;
+    file.resize(before);   // no half row (a full disk) for the next append to run into
+    return false;
 }
 
 // ---------------------------------------------------------------------------
