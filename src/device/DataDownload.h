@@ -32,6 +32,12 @@ constexpr int kLoadTriesPerRecord = 3;
 // Never throws: a port failure is error 1.
 bool ReceiveDataBlock(OperationContext &ctx);
 
+// A number the loader gave up on (not stored and not refused as absent).
+struct RecordFailure {
+    int Number = 0;
+    int Error = kDownloadOk;   // DownloadError of its last try
+};
+
 // frmLoad's routine: one transfer per Tick, numbers 1..300, at most three
 // tries per number for errors 1..5, Cancel acted on before the next transfer.
 class RecordLoader {
@@ -50,6 +56,10 @@ public:
     // Records stored (error 0) so far.
     int StoredCount() const { return m_stored; }
     QStringList StoredFiles() const { return m_files; }
+    // The numbers given up so far, in order.
+    QList<RecordFailure> Failures() const { return m_failures; }
+    // The number whose transfer found the port failed; 0 while the line holds.
+    int LineLostAt() const { return m_lineLostAt; }
 
 private:
     OperationContext &m_ctx;
@@ -60,6 +70,8 @@ private:
     bool m_inTick = false;
     int m_stored = 0;
     QStringList m_files;
+    QList<RecordFailure> m_failures;
+    int m_lineLostAt = 0;
 };
 
 // Runs a loader to its end without a window (vt27-tool, tests); `progress`
