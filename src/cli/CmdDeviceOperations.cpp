@@ -413,16 +413,7 @@ PvParameterReading ReadSensorSettings(Operation &op)
     ConsoleParameterDialog unused;
     if (!Connect(op.ctx.link, op.main))
         return {-1, PvReadFailure::NotConnected};
-    for (const int n : {8, 9}) {
-        PvReadFailure failure = PvReadFailure::LineLost;
-        try {
-            failure = ReadPvParameter(op.ctx, unused, n);
-        } catch (const PortError &) {
-        }
-        if (failure != PvReadFailure::None)
-            return {n, failure};
-    }
-    return {};
+    return ReadPvParameters(op.ctx, unused, {8, 9});
 }
 
 // Sends the sensor type (unless -1) and/or the constant the command line set,
@@ -587,7 +578,7 @@ int RunErase(DeviceSession &session, CliArgs &args)
 }
 
 const DeviceOperationRegistration measureOperation(
-    "measure", "measure    one measurement, stored in the data folder; prints the file",
+    "measure", "measure    one manual measurement, stored in the data folder; prints the file",
     [](DeviceSession &s, CliArgs &a) { return RunMeasure(s, a); });
 const DeviceOperationRegistration downloadOperation(
     "download", "download [--out DIR] [--last N]    stored records 1..N (300) into data files; prints them",
@@ -608,8 +599,8 @@ const DeviceOperationRegistration paramsSetOperation(
      QStringLiteral("--sensor-unit")});
 const DeviceOperationRegistration sensorsOperation(
     "sensors",
-    "sensors [--average N] [--sensor 0|1] [--constant X] [--upload]    temperatures and irradiance; "
-    "--upload sends the sensor type and constant",
+    "sensors [--average N] [--sensor 0|1] [--constant X] [--upload]    temperatures and irradiance with the "
+    "instrument's sensor and constant unless given; --upload sends what --sensor and --constant set",
     [](DeviceSession &s, CliArgs &a) { return RunSensors(s, a); },
     {QStringLiteral("--average"), QStringLiteral("--sensor"), QStringLiteral("--constant")}, {QStringLiteral("--upload")});
 const DeviceOperationRegistration clockOperation(

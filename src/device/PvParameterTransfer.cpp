@@ -72,20 +72,6 @@ PvReadFailure ReadBackFailure(const ReplyFieldArray &f, int n)
     return PvReadFailure::NoValue;
 }
 
-PvParameterReading ReadParameters(OperationContext &ctx, ParameterDialogView &dialog)
-{
-    for (const int n : PvParameterNumbers()) {
-        PvReadFailure failure = PvReadFailure::LineLost;
-        try {
-            failure = ReadPvParameter(ctx, dialog, n);
-        } catch (const PortError &) {
-        }
-        if (failure != PvReadFailure::None)
-            return {n, failure};
-    }
-    return {};
-}
-
 }  // namespace
 
 void FillParameterDialog(const PvParameters &p, ParameterDialogView &dialog)
@@ -141,12 +127,26 @@ PvReadFailure ReadPvParameter(OperationContext &ctx, ParameterDialogView &dialog
     return ApplyParameter(ctx, dialog, n, f[2]) ? PvReadFailure::None : PvReadFailure::Unusable;
 }
 
+PvParameterReading ReadPvParameters(OperationContext &ctx, ParameterDialogView &dialog, const QList<int> &numbers)
+{
+    for (const int n : numbers) {
+        PvReadFailure failure = PvReadFailure::LineLost;
+        try {
+            failure = ReadPvParameter(ctx, dialog, n);
+        } catch (const PortError &) {
+        }
+        if (failure != PvReadFailure::None)
+            return {n, failure};
+    }
+    return {};
+}
+
 PvParameterReading DownloadPvParameters(OperationContext &ctx, ParameterDialogView &dialog)
 {
     PvParameterReading reading{-1, PvReadFailure::NotConnected};
     ctx.link.SetState(DeviceState::Communicating);
     if (Connect(ctx.link, ctx.view))
-        reading = ReadParameters(ctx, dialog);
+        reading = ReadPvParameters(ctx, dialog, PvParameterNumbers());
     ctx.link.SetState(DeviceState::Stopping);
     CopyParameterDialog(dialog, ctx.parameters);
     dialog.CloseDialog();

@@ -61,6 +61,10 @@ const QList<int> &PvParameterNumbers();
 // window or PvParameters as the Download button takes it. Throws PortError.
 PvReadFailure ReadPvParameter(OperationContext &ctx, ParameterDialogView &dialog, int n);
 
+// ReadPvParameter for each number in order, up to the first that fails;
+// a port failure is LineLost.
+PvParameterReading ReadPvParameters(OperationContext &ctx, ParameterDialogView &dialog, const QList<int> &numbers);
+
 // Download button: reads "B," 0..15 (without 10, 11) into the dialog and the
 // main window, stopping at the first malformed read-back; then copies the
 // dialog into PvParameters and closes it. Returns where the reading stopped.
