@@ -145,6 +145,14 @@ TEST_F(ToolDevice, SensorsSayWhenTheSensorCannotBeRead)
     EXPECT_TRUE(sent(QStringLiteral("C,0")).isEmpty());
 }
 
+TEST_F(ToolDevice, SensorReadingsTheInstrumentRefusesFail)
+{
+    port.answer(QStringLiteral("C,0"), "NG\r\n");
+    EXPECT_EQ(run(QStringLiteral("sensors")), kExitError);
+    EXPECT_EQ(out, QStringLiteral("Temp.1\t-----\nTemp.2\t-----\nEr\t-----\n"));
+    EXPECT_EQ(err, QStringLiteral("No reading for Temp.1.\nNo reading for Temp.2.\nNo reading for Er.\n"));
+}
+
 TEST_F(ToolDevice, SensorUploadTheInstrumentRefusesFails)
 {
     port.answer(QStringLiteral("P,9,9.000000"), "NG,2\r\n");

@@ -493,9 +493,19 @@ int RunSensors(DeviceSession &session, CliArgs &args)
     MeasureTemperature(op.ctx, dialogs, 2);
     MeasureIrradiance(op.ctx, dialogs);
     PrintOut(QStringLiteral("Temp.1\t%1\nTemp.2\t%2\nEr\t%3\n").arg(dialogs.temp1, dialogs.temp2, dialogs.irradiance));
+    // An empty box or "-----" is a reading that failed.
+    bool readingFailed = false;
+    const std::pair<const char *, QString> readings[] = {
+        {"Temp.1", dialogs.temp1}, {"Temp.2", dialogs.temp2}, {"Er", dialogs.irradiance}};
+    for (const auto &[name, text] : readings) {
+        if (text.isEmpty() || text == kFailedReading) {
+            PrintErr(UiText(9112).arg(QLatin1String(name)) + u'\n');
+            readingFailed = true;
+        }
+    }
     if (upload && !UploadSensorChoice(op, sensorGiven, constant))
         return kExitError;
-    return kExitOk;
+    return readingFailed ? kExitError : kExitOk;
 }
 
 int RunClock(DeviceSession &session, CliArgs &args)
