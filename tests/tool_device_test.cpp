@@ -183,7 +183,7 @@ TEST_F(ToolDevice, DownloadNamesEveryRecordNotStored)
         EXPECT_EQ(bench.count(QStringLiteral("D,1")), 3);
         EXPECT_EQ(bench.count(QStringLiteral("D,3")), 3);
         for (int n = 1; n <= 3; ++n)
-            EXPECT_TRUE(bench.err.contains(QStringLiteral("Record %1 not stored: %2\n").arg(n).arg(QLatin1String(c.reason))))
+            EXPECT_TRUE(bench.err.contains(QStringLiteral("Record %1 not stored: %2 (download error ").arg(n).arg(QLatin1String(c.reason))))
                 << bench.err.toStdString();
         EXPECT_TRUE(bench.out.isEmpty()) << bench.out.toStdString();
         EXPECT_TRUE(bench.dataFiles().isEmpty()) << bench.dataFiles().join(u' ').toStdString();
@@ -281,7 +281,7 @@ TEST_F(ToolDevice, MeasureSaysWhatHappenedToTheSweep)
         {"status 4", [](ToolBench &b) { b.sim->options().faults.refuseStatus = 4; },
          "VT-27: High internal temp. Do not start measurement.\n"},
         {"short record", [](ToolBench &b) { b.sim->options().faults.shortBlock = true; },
-         "The measurement was made, but its record was not stored: the record is short\n"},
+         "The measurement was made, but its record was not stored: the record is short (download error 3)\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

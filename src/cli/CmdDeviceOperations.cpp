@@ -264,7 +264,14 @@ int RunDownload(DeviceSession &session, CliArgs &args)
     if (lostAt != 0)
         PrintErr(UiText(9126).arg(lostAt).arg(last) + u'\n');
     PrintErr(QStringLiteral("%1 records stored in %2\n").arg(loader.StoredCount()).arg(session.settings.DataFolder));
-    return loader.Failures().isEmpty() && lostAt == 0 ? kExitOk : kExitError;
+    const QList<int> notStored = loader.NotStoredNumbers();
+    if (!notStored.isEmpty()) {
+        QStringList numbers;
+        for (int number : notStored)
+            numbers << QString::number(number);
+        PrintErr(QStringLiteral("records not stored: %1\n").arg(numbers.join(QStringLiteral(", "))));
+    }
+    return notStored.isEmpty() && lostAt == 0 ? kExitOk : kExitError;
 }
 
 int RunTester(DeviceSession &session, CliArgs &args)

@@ -48,14 +48,18 @@ QString ReadFailureText(const PvParameterReading &reading)
 
 QString DownloadErrorText(int error)
 {
+    QString reason;
     switch (error) {
-    case kDownloadRefused: return UiText(9104);
-    case kDownloadNgInBlock: return UiText(9122);
-    case kDownloadShort: return UiText(9123);
-    case kDownloadBadName: return UiText(9124);
-    case kDownloadWriteFailed: return UiText(9125);
-    default: return UiText(9121);
+    case kDownloadRefused: reason = UiText(9104); break;
+    case kDownloadNgInBlock: reason = UiText(9122); break;
+    case kDownloadShort: reason = UiText(9123); break;
+    case kDownloadBadName: reason = UiText(9124); break;
+    case kDownloadWriteFailed: reason = UiText(9125); break;
+    case kDownloadUnreadable: reason = UiText(9127); break;
+    default: reason = UiText(9121); break;
     }
+    // The number is the one the communication log gives ("E Load Err=").
+    return reason + u' ' + UiText(9128).arg(error);
 }
 
 QString ReplyLine(const DeviceLink &link)

@@ -18,7 +18,7 @@ QString LineLostText();
 QString ParameterKey(int n);
 // "Could not read <key> (parameter n) ...: <reason>".
 QString ReadFailureText(const PvParameterReading &reading);
-// Why a record was not stored, for a DownloadError other than 0.
+// Why a record was not stored, for a DownloadError other than 0, with its number.
 QString DownloadErrorText(int error);
 // The last reply as one line, without its line end.
 QString ReplyLine(const DeviceLink &link);
