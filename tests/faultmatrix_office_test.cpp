@@ -1,0 +1,261 @@
+// Fault matrix, office rows: the office dies, hangs or is cancelled during a
+// report run, and the program it belongs to is killed. Each row must end
+// within its limit with the specified messages, keep every earlier report it
+// did not replace, leave no office temporary beside the reports and no office
+// running afterwards. Add a row to the table to cover another fault.
+
+#include "data/DataFile.h"
+#include "report/ReportPlugin.h"
+#include "report/ReportRun.h"
+#include "support/DataFileFixture.h"
+#include "support/FaultMatrix.h"
+#include "support/OfficeFiles.h"
+#include "support/OfficeProcesses.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+
+using namespace vt27;
+using vt27::test::TempDir;
+
+namespace {
+
+constexpr int kRecords = 3;
+constexpr int kFaultyRecord = 2;   // the fault comes just before this record
+constexpr int kCallLimitMs = 8000;
+const QByteArray kEarlierReport("an earlier report");
+
+// What a row can do to the run, and what it sees of it.
+struct Rig {
+    qint64 self = QCoreApplication::applicationPid();
+    QString stopTrigger;                  // when it exists, every office stops as it starts
+    bool stopWhenReady = false;           // every office that opens the template is stopped
+    std::optional<QElapsedTimer> cancelClock;   // Cancel pressed a second after it started
+    int record = 0;
+
+    void StopNewOfficesAtStart() const { QFile(stopTrigger).open(QIODevice::WriteOnly); }
+};
+
+struct OfficeFaultRow {
+    const char *fault;
+    const char *expected;
+    std::function<void(Rig &)> beforeRun;          // may be empty
+    std::function<void(Rig &)> beforeFaultyRecord; // may be empty
+    QList<int> written;                            // records whose report is made
+    std::vector<int> messages;
+    bool cancelled = false;
+    int restarts = -1;                             // -1: not checked
+    int limitSeconds = 120;
+};
+
+void KillOffices(Rig &rig)
+{
+    for (qint64 pid : test::OfficesOf(rig.self))
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+const OfficeFaultRow kRows[] = {
+    {"office killed (SIGKILL)", "restarted, record redone; every report made, no message", {},
+     KillOffices, {1, 2, 3}, {}, false, 1},
+    {"office stopped (SIGSTOP) once", "ended at the call limit, restarted, record tried again; every report made",
+     {}, [](Rig &r) { test::StopOfficesOf(r.self); }, {1, 2, 3}, {}, false, 1},
+    {"office stops at every try of a record",
+     "two tries, then 9006 for that record only; the run goes on with a fresh office", {},
+     [](Rig &r) {
+         test::StopOfficesOf(r.self);
+         r.stopWhenReady = true;
+     },
+     {1, 3}, {kMessageCreateReportError}, false, 2},
+    {"office stopped for good", "the restart fails at the start limit: 9005, the run ends", {},
+     [](Rig &r) {
+         test::StopOfficesOf(r.self);
+         r.StopNewOfficesAtStart();
+     },
+     {1}, {kMessageFormatFileReadError}},
+    {"office stopped from its start", "9005 once, no report", [](Rig &r) { r.StopNewOfficesAtStart(); }, {}, {},
+     {kMessageFormatFileReadError}},
+    {"Cancel while the office is stopped", "the run ends at the Cancel: no message, no further report", {},
+     [](Rig &r) {
+         test::StopOfficesOf(r.self);
+         r.cancelClock.emplace();
+         r.cancelClock->start();
+     },
+     {1}, {}, true},
+};
+
+class OfficeFaults : public ::testing::TestWithParam<OfficeFaultRow> {
+protected:
+    void SetUp() override
+    {
+        if (!test::OfficeInstalled())
+            GTEST_SKIP() << "no office installed";
+    }
+};
+
+QString Describe(const ReportRunResult &result, const std::vector<int> &messages, const QStringList &leftovers)
+{
+    QStringList ids;
+    for (int id : messages)
+        ids << QString::number(id);
+    return QStringLiteral("%1 of %2 reports; messages: %3%4%5")
+        .arg(result.WrittenPaths.size())
+        .arg(kRecords)
+        .arg(ids.isEmpty() ? QStringLiteral("none") : ids.join(u' '))
+        .arg(result.Cancelled ? QStringLiteral("; cancelled") : QString())
+        .arg(leftovers.isEmpty() ? QString() : QStringLiteral("; left behind: ") + leftovers.join(u' '));
+}
+
+TEST_P(OfficeFaults, EndsInTimeWithTheMessageAndLeavesNothingBehind)
+{
+    const OfficeFaultRow &row = GetParam();
+    TempDir home, data, out;
+    Rig rig;
+    rig.stopTrigger = home.file("stop-offices");
+
+    QStringList files, reports;
+    for (int n = 1; n <= kRecords; ++n) {
+        test::RecordValues v;
+        v.Date = QStringLiteral("2014/02/11");
+        v.Time = QStringLiteral("09:30:%1").arg(n, 2, 10, QChar(u'0'));
+        v.DataNumber = n;
+        files << test::WriteDataFileFixture(data.path(), v);
+        reports << out.file(QStringLiteral("LAB%1.xls").arg(QFileInfo(files.last()).completeBaseName()));
+    }
+    for (const QString &report : reports) {
+        QFile f(report);
+        f.open(QIODevice::WriteOnly);
+        f.write(kEarlierReport);
+    }
+
+    ReportRunContext context;
+    context.ConvertedFolder = out.path();
+    context.Prefix = QStringLiteral("LAB");
+    context.Open.ProgramFolder = home.path();
+    context.Open.Backend.officeProgram = test::WriteStoppingOffice(home.path(), rig.stopTrigger);
+    context.Open.Backend.callTimeoutMs = kCallLimitMs;
+    context.Open.Backend.officeReady = [&rig](qint64) {
+        if (rig.stopWhenReady)
+            test::StopOfficesOf(rig.self);
+    };
+    std::vector<int> messages;
+    context.OnMessage = [&](int id, const QString &) { messages.push_back(id); };
+    context.OnReportPath = [&](const QString &) {
+        ++rig.record;
+        if (rig.record == kFaultyRecord && row.beforeFaultyRecord)
+            row.beforeFaultyRecord(rig);
+        if (rig.record == kFaultyRecord + 1)
+            rig.stopWhenReady = false;
+    };
+    context.IsCancel = [&rig] { return rig.cancelClock && rig.cancelClock->elapsed() > 1000; };
+    if (row.beforeRun)
+        row.beforeRun(rig);
+
+    QElapsedTimer clock;
+    clock.start();
+    MeasurementRecord record;
+    const ReportRunResult result = RunReports(files, context, record);
+    const double seconds = clock.elapsed() / 1000.0;
+    const bool officesGone = test::OfficesGoneWithin(rig.self, 5000);
+
+    QStringList expectedWritten;
+    for (int n : row.written)
+        expectedWritten << reports[n - 1];
+    const QStringList leftovers =
+        QDir(out.path()).entryList({"lu*.tmp", ".~lock.*#", ".*.part"}, QDir::Files | QDir::Hidden);
+
+    EXPECT_LT(seconds, row.limitSeconds);
+    EXPECT_EQ(messages, row.messages);
+    EXPECT_EQ(result.WrittenPaths, expectedWritten);
+    EXPECT_EQ(result.Cancelled, row.cancelled);
+    if (row.restarts >= 0)
+        EXPECT_EQ(result.Restarts, row.restarts);
+    for (int n = 1; n <= kRecords; ++n) {
+        SCOPED_TRACE(n);
+        QFile report(reports[n - 1]);
+        report.open(QIODevice::ReadOnly);
+        const QByteArray bytes = report.readAll();
+        if (row.written.contains(n))
+            EXPECT_TRUE(bytes.startsWith("\xD0\xCF\x11\xE0")) << "a workbook now";
+        else
+            EXPECT_EQ(bytes, kEarlierReport) << "an earlier report is kept when its record fails";
+    }
+    EXPECT_EQ(leftovers, QStringList());
+    EXPECT_TRUE(officesGone) << "an office is still running";
+
+    test::FaultMatrixRow matrix;
+    matrix.fault = QString::fromUtf8(row.fault);
+    matrix.operation = QStringLiteral("report run, before record %1 of %2").arg(kFaultyRecord).arg(kRecords);
+    matrix.expected = QString::fromUtf8(row.expected);
+    matrix.observed = Describe(result, messages, leftovers);
+    matrix.seconds = seconds;
+    matrix.limitSeconds = row.limitSeconds;
+    matrix.passed = !::testing::Test::HasFailure();
+    test::RecordFaultMatrixRow(matrix);
+
+    for (qint64 pid : test::OfficesOf(rig.self))   // never left to the next row
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Office, OfficeFaults, ::testing::ValuesIn(kRows), [](const auto &info) {
+    QString name = QString::fromUtf8(info.param.fault);
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    return name.toStdString();
+});
+
+// The program itself killed in the middle of a report run: its office must
+// not outlive it.
+TEST(OfficeFaultsOfTheProgram, ToolKilledLeavesNoOfficeRunning)
+{
+    if (!test::OfficeInstalled())
+        GTEST_SKIP() << "no office installed";
+    TempDir home, data, out;
+    QStringList files;
+    for (int n = 1; n <= 40; ++n) {
+        test::RecordValues v;
+        v.DataNumber = n;
+        files << test::WriteDataFileFixture(data.path(), v, QStringLiteral("20130521143005%1.VDF").arg(n, 3, 10, QChar(u'0')));
+    }
+    QProcess tool;
+    tool.setProgram(QStringLiteral(VT27_BIN_DIR "/vt27-tool"));
+    tool.setArguments(QStringList{"report"} + files + QStringList{"--home", home.path(), "--out", out.path()});
+    tool.start();
+    ASSERT_TRUE(tool.waitForStarted());
+    const qint64 pid = tool.processId();
+
+    // Killed once its office runs and has begun making reports.
+    QElapsedTimer clock;
+    clock.start();
+    while (QDir(out.path()).entryList({"*.xls"}, QDir::Files).isEmpty() && clock.elapsed() < 120000
+           && tool.state() == QProcess::Running)
+        QThread::msleep(50);
+    ASSERT_FALSE(test::OfficesOf(pid).isEmpty()) << "no office seen running";
+    ::kill(pid_t(pid), SIGKILL);
+    tool.waitForFinished();
+    clock.restart();
+    const bool gone = test::OfficesGoneWithin(pid, 5000);
+    EXPECT_TRUE(gone) << "an office outlived its program";
+
+    test::FaultMatrixRow matrix;
+    matrix.fault = QStringLiteral("program killed (SIGKILL)");
+    matrix.operation = QStringLiteral("vt27-tool report, during the run");
+    matrix.expected = QStringLiteral("no office running 5 s later");
+    matrix.observed = gone ? QStringLiteral("office gone") : QStringLiteral("office still running");
+    matrix.seconds = clock.elapsed() / 1000.0;
+    matrix.limitSeconds = 5;
+    matrix.passed = gone;
+    test::RecordFaultMatrixRow(matrix);
+    for (qint64 office : test::OfficesOf(pid))
+        ::kill(pid_t(office), SIGKILL);
+}
+
+}  // namespace
