@@ -11,6 +11,7 @@
 #include "support/FaultMatrix.h"
 #include "support/OfficeFiles.h"
 #include "support/OfficeProcesses.h"
+#include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -21,9 +22,15 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <thread>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace vt27;
 using vt27::test::TempDir;
@@ -35,15 +42,64 @@ constexpr int kFaultyRecord = 2;   // the fault comes just before this record
 constexpr int kCallLimitMs = 8000;
 const QByteArray kEarlierReport("an earlier report");
 
+class StopWhileStoring;
+
 // What a row can do to the run, and what it sees of it.
 struct Rig {
     qint64 self = QCoreApplication::applicationPid();
     QString stopTrigger;                  // when it exists, every office stops as it starts
     bool stopWhenReady = false;           // every office that opens the template is stopped
     std::optional<QElapsedTimer> cancelClock;   // Cancel pressed a second after it started
+    StopWhileStoring *storing = nullptr;  // armed: offices stop while they store a workbook
     int record = 0;
 
     void StopNewOfficesAtStart() const { QFile(stopTrigger).open(QIODevice::WriteOnly); }
+};
+
+// Stops the offices the moment one creates its temporary file in `folder`,
+// that is, in the middle of storing a workbook.
+class StopWhileStoring {
+public:
+    StopWhileStoring(const QString &folder, qint64 owner) : m_owner(owner)
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE);
+        m_thread = std::thread([this] { Watch(); });
+    }
+    ~StopWhileStoring()
+    {
+        m_quit = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    std::atomic<bool> armed{false};
+    std::atomic<int> stops{0};
+
+private:
+    void Watch()
+    {
+        alignas(inotify_event) char buffer[4096];
+        while (!m_quit) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const QString name = QString::fromLocal8Bit(event->len ? event->name : "");
+                if (armed && name.startsWith(QStringLiteral("lu")) && name.endsWith(QStringLiteral(".tmp"))) {
+                    test::StopOfficesOf(m_owner);
+                    ++stops;
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    qint64 m_owner;
+    int m_fd = -1;
+    std::atomic<bool> m_quit{false};
+    std::thread m_thread;
 };
 
 struct OfficeFaultRow {
@@ -91,6 +147,9 @@ const OfficeFaultRow kRows[] = {
          r.cancelClock->start();
      },
      {1}, {}, true},
+    {"office stopped while it stores the workbook, at both tries",
+     "9006 for that record; its earlier report and no temporary file of the office left", {},
+     [](Rig &r) { r.storing->armed = true; }, {1, 3}, {kMessageCreateReportError}, false, 2},
 };
 
 class OfficeFaults : public ::testing::TestWithParam<OfficeFaultRow> {
@@ -121,6 +180,8 @@ TEST_P(OfficeFaults, EndsInTimeWithTheMessageAndLeavesNothingBehind)
     TempDir home, data, out;
     Rig rig;
     rig.stopTrigger = home.file("stop-offices");
+    StopWhileStoring storing(out.path(), rig.self);
+    rig.storing = &storing;
 
     QStringList files, reports;
     for (int n = 1; n <= kRecords; ++n) {
@@ -153,8 +214,10 @@ TEST_P(OfficeFaults, EndsInTimeWithTheMessageAndLeavesNothingBehind)
         ++rig.record;
         if (rig.record == kFaultyRecord && row.beforeFaultyRecord)
             row.beforeFaultyRecord(rig);
-        if (rig.record == kFaultyRecord + 1)
+        if (rig.record == kFaultyRecord + 1) {
             rig.stopWhenReady = false;
+            rig.storing->armed = false;
+        }
     };
     context.IsCancel = [&rig] { return rig.cancelClock && rig.cancelClock->elapsed() > 1000; };
     if (row.beforeRun)
