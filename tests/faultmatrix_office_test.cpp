@@ -321,4 +321,61 @@ TEST(OfficeFaultsOfTheProgram, ToolKilledLeavesNoOfficeRunning)
         ::kill(pid_t(office), SIGKILL);
 }
 
+// The shipped limits: a run whose office stops in the middle ends with an
+// error within two minutes instead of waiting for ever.
+TEST(OfficeFaultsOfTheProgram, ToolRunAgainstAStoppedOfficeEndsWithAnError)
+{
+    if (!test::OfficeInstalled())
+        GTEST_SKIP() << "no office installed";
+    TempDir home, data, out;
+    QStringList files;
+    for (int n = 1; n <= 40; ++n) {
+        test::RecordValues v;
+        v.DataNumber = n;
+        files << test::WriteDataFileFixture(data.path(), v, QStringLiteral("20130521143005%1.VDF").arg(n, 3, 10, QChar(u'0')));
+    }
+    const QString trigger = home.file("stop-offices");
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VT27_OFFICE"), test::WriteStoppingOffice(home.path(), trigger));
+    tool.setProcessEnvironment(env);
+    tool.setProgram(QStringLiteral(VT27_BIN_DIR "/vt27-tool"));
+    tool.setArguments(QStringList{"report"} + files + QStringList{"--home", home.path(), "--out", out.path()});
+    tool.start();
+    ASSERT_TRUE(tool.waitForStarted());
+    const qint64 pid = tool.processId();
+    QElapsedTimer clock;
+    clock.start();
+    while (QDir(out.path()).entryList({"*.xls"}, QDir::Files).isEmpty() && clock.elapsed() < 120000
+           && tool.state() == QProcess::Running)
+        QThread::msleep(20);
+    QFile(trigger).open(QIODevice::WriteOnly);   // from now on every office stops
+    clock.restart();
+    const bool ended = tool.waitForFinished(120000);
+    const double seconds = clock.elapsed() / 1000.0;
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(ended) << "still waiting after two minutes";
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(err.contains("9005 Format file read error")) << err.toStdString();
+    EXPECT_TRUE(test::OfficesGoneWithin(pid, 5000));
+
+    test::FaultMatrixRow matrix;
+    matrix.fault = QStringLiteral("office stopped (SIGSTOP) for good");
+    matrix.operation = QStringLiteral("vt27-tool report, in the middle of the run");
+    matrix.expected = QStringLiteral("ends with an error within two minutes");
+    matrix.observed = ended ? QStringLiteral("exit %1: %2").arg(tool.exitCode()).arg(err.trimmed())
+                            : QStringLiteral("still running");
+    matrix.seconds = seconds;
+    matrix.limitSeconds = 120;
+    matrix.passed = !::testing::Test::HasFailure();
+    test::RecordFaultMatrixRow(matrix);
+    if (!ended) {
+        tool.kill();
+        tool.waitForFinished();
+    }
+    for (qint64 office : test::OfficesOf(pid))
+        ::kill(pid_t(office), SIGKILL);
+}
+
 }  // namespace

@@ -12,7 +12,7 @@ namespace vt27 {
 
 frmProgress::frmProgress(QWidget *owner) : QDialog(owner)
 {
-    SetupFixedDialog(this, 3840, 1920, false);
+    SetupFixedDialog(this, 3840, 2070, false);
     // The run owns the program while it goes: only Cancel takes input.
     setModal(false);
     setWindowModality(Qt::ApplicationModal);
@@ -25,8 +25,8 @@ frmProgress::frmProgress(QWidget *owner) : QDialog(owner)
     Label[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label[2] = new QLabel(this);
     Label[2]->setGeometry(TwipsRect(1800, 540, 1455, 255));
-    Command1 = new QPushButton(UiText(32), this);
-    Command1->setGeometry(TwipsRect(1268, 960, 1215, 375));
+    Command1 = Tagged<QPushButton>(this, 32, TwipsRect(1080, 960, 1455, 495));
+    LocalizeForm(this);
     connect(Command1, &QPushButton::clicked, this, &frmProgress::reject);
 }
 
