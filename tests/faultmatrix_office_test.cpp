@@ -275,36 +275,66 @@ INSTANTIATE_TEST_SUITE_P(Office, OfficeFaults, ::testing::ValuesIn(kRows), [](co
     return name.toStdString();
 });
 
+// `vt27-tool report` over 40 records, left running once its first report
+// is there (or it ended). `office`: another office program, or empty.
+struct ToolRun {
+    TempDir home, data, out;
+    QProcess tool;
+    qint64 pid = 0;
+
+    bool Start(const QString &office = {})
+    {
+        QStringList files;
+        for (int n = 1; n <= 40; ++n) {
+            test::RecordValues v;
+            v.DataNumber = n;
+            files << test::WriteDataFileFixture(data.path(), v,
+                                                QStringLiteral("20130521143005%1.VDF").arg(n, 3, 10, QChar(u'0')));
+        }
+        if (!office.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("VT27_OFFICE"), office);
+            tool.setProcessEnvironment(env);
+        }
+        tool.setProgram(QStringLiteral(VT27_BIN_DIR "/vt27-tool"));
+        tool.setArguments(QStringList{"report"} + files + QStringList{"--home", home.path(), "--out", out.path()});
+        tool.start();
+        if (!tool.waitForStarted())
+            return false;
+        pid = tool.processId();
+        QElapsedTimer clock;
+        clock.start();
+        while (QDir(out.path()).entryList({"*.xls"}, QDir::Files).isEmpty() && clock.elapsed() < 120000
+               && tool.state() == QProcess::Running)
+            QThread::msleep(20);
+        return true;
+    }
+    ~ToolRun()
+    {
+        if (tool.state() != QProcess::NotRunning) {
+            tool.kill();
+            tool.waitForFinished();
+        }
+        for (qint64 office : test::OfficesOf(pid))
+            ::kill(pid_t(office), SIGKILL);
+    }
+};
+
 // The program itself killed in the middle of a report run: its office must
 // not outlive it.
 TEST(OfficeFaultsOfTheProgram, ToolKilledLeavesNoOfficeRunning)
 {
     if (!test::OfficeInstalled())
         GTEST_SKIP() << "no office installed";
-    TempDir home, data, out;
-    QStringList files;
-    for (int n = 1; n <= 40; ++n) {
-        test::RecordValues v;
-        v.DataNumber = n;
-        files << test::WriteDataFileFixture(data.path(), v, QStringLiteral("20130521143005%1.VDF").arg(n, 3, 10, QChar(u'0')));
-    }
-    QProcess tool;
-    tool.setProgram(QStringLiteral(VT27_BIN_DIR "/vt27-tool"));
-    tool.setArguments(QStringList{"report"} + files + QStringList{"--home", home.path(), "--out", out.path()});
-    tool.start();
-    ASSERT_TRUE(tool.waitForStarted());
-    const qint64 pid = tool.processId();
-
-    // Killed once its office runs and has begun making reports.
+    ToolRun run;
+    ASSERT_TRUE(run.Start());
+    QProcess &tool = run.tool;
+    const qint64 pid = run.pid;
     QElapsedTimer clock;
-    clock.start();
-    while (QDir(out.path()).entryList({"*.xls"}, QDir::Files).isEmpty() && clock.elapsed() < 120000
-           && tool.state() == QProcess::Running)
-        QThread::msleep(50);
     ASSERT_FALSE(test::OfficesOf(pid).isEmpty()) << "no office seen running";
     ::kill(pid_t(pid), SIGKILL);
     tool.waitForFinished();
-    clock.restart();
+    clock.start();
     const bool gone = test::OfficesGoneWithin(pid, 5000);
     EXPECT_TRUE(gone) << "an office outlived its program";
 
@@ -317,8 +347,6 @@ TEST(OfficeFaultsOfTheProgram, ToolKilledLeavesNoOfficeRunning)
     matrix.limitSeconds = 5;
     matrix.passed = gone;
     test::RecordFaultMatrixRow(matrix);
-    for (qint64 office : test::OfficesOf(pid))
-        ::kill(pid_t(office), SIGKILL);
 }
 
 // The shipped limits: a run whose office stops in the middle ends with an
@@ -327,30 +355,14 @@ TEST(OfficeFaultsOfTheProgram, ToolRunAgainstAStoppedOfficeEndsWithAnError)
 {
     if (!test::OfficeInstalled())
         GTEST_SKIP() << "no office installed";
-    TempDir home, data, out;
-    QStringList files;
-    for (int n = 1; n <= 40; ++n) {
-        test::RecordValues v;
-        v.DataNumber = n;
-        files << test::WriteDataFileFixture(data.path(), v, QStringLiteral("20130521143005%1.VDF").arg(n, 3, 10, QChar(u'0')));
-    }
-    const QString trigger = home.file("stop-offices");
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VT27_OFFICE"), test::WriteStoppingOffice(home.path(), trigger));
-    tool.setProcessEnvironment(env);
-    tool.setProgram(QStringLiteral(VT27_BIN_DIR "/vt27-tool"));
-    tool.setArguments(QStringList{"report"} + files + QStringList{"--home", home.path(), "--out", out.path()});
-    tool.start();
-    ASSERT_TRUE(tool.waitForStarted());
-    const qint64 pid = tool.processId();
+    ToolRun run;
+    const QString trigger = run.home.file("stop-offices");
+    ASSERT_TRUE(run.Start(test::WriteStoppingOffice(run.home.path(), trigger)));
+    QProcess &tool = run.tool;
+    const qint64 pid = run.pid;
     QElapsedTimer clock;
-    clock.start();
-    while (QDir(out.path()).entryList({"*.xls"}, QDir::Files).isEmpty() && clock.elapsed() < 120000
-           && tool.state() == QProcess::Running)
-        QThread::msleep(20);
     QFile(trigger).open(QIODevice::WriteOnly);   // from now on every office stops
-    clock.restart();
+    clock.start();
     const bool ended = tool.waitForFinished(120000);
     const double seconds = clock.elapsed() / 1000.0;
     const QString err = QString::fromUtf8(tool.readAllStandardError());
@@ -370,12 +382,6 @@ TEST(OfficeFaultsOfTheProgram, ToolRunAgainstAStoppedOfficeEndsWithAnError)
     matrix.limitSeconds = 120;
     matrix.passed = !::testing::Test::HasFailure();
     test::RecordFaultMatrixRow(matrix);
-    if (!ended) {
-        tool.kill();
-        tool.waitForFinished();
-    }
-    for (qint64 office : test::OfficesOf(pid))
-        ::kill(pid_t(office), SIGKILL);
 }
 
 }  // namespace
