@@ -49,6 +49,17 @@ AnalysisTable AnalyseRecords(const std::vector<MeasurementRecord> &records, cons
     return table;
 }
 
+PvParameters WithAnalysisParameters(PvParameters base, const ProcedureParameters &parameters)
+{
+    base.Alpha = parameters.alpha;
+    base.Beta = parameters.beta;
+    base.Rs = parameters.rs;
+    base.Kappa = parameters.kappa;
+    base.SeriesCount = std::int16_t(parameters.series);
+    base.ParallelCount = std::int16_t(parameters.parallel);
+    return base;
+}
+
 QStringList AnalysisCsvLines(const AnalysisTable &table)
 {
     QStringList lines;

@@ -5,6 +5,7 @@
 // both, and the table as CSV.
 
 #include "analysis/StcProcedures.h"
+#include "settings/PvParameters.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,11 @@ struct AnalysisTable {
 };
 
 AnalysisTable AnalyseRecords(const std::vector<MeasurementRecord> &records, const ProcedureParameters &parameters);
+
+// The parameter set to save for the instrument: `base` (the parameters in
+// memory) with the device coefficients and counts of procedure 1 replaced by
+// the analysis' values.
+PvParameters WithAnalysisParameters(PvParameters base, const ProcedureParameters &parameters);
 
 // The table as CSV lines: a heading row from the text table, one row per record.
 QStringList AnalysisCsvLines(const AnalysisTable &table);
