@@ -76,7 +76,7 @@ SimDevice SimInstrument::device() const
 QStringList SimInstrument::makeBlock(int dataNumber, const QDateTime &when, double irradiance,
                                      double temperature, double airTemperature) const
 {
-    return MakeBlock(m_params, dataNumber, when, irradiance, temperature, airTemperature);
+    return MakeBlock(m_params, dataNumber, when, irradiance, temperature, airTemperature, m_options.curveFaults);
 }
 
 QStringList SimInstrument::storedBlock(int number) const
@@ -86,7 +86,7 @@ QStringList SimInstrument::storedBlock(int number) const
         return {};
     if (it->lines.isEmpty())
         it->lines = MakeBlock(it->params, it->dataNumber, it->when, it->irradiance, it->temperature,
-                              it->airTemperature);
+                              it->airTemperature, m_options.curveFaults);
     return it->lines;
 }
 
@@ -104,11 +104,13 @@ SimDevice SimInstrument::DeviceOf(const QMap<int, QString> &params)
 }
 
 QStringList SimInstrument::MakeBlock(const QMap<int, QString> &params, int dataNumber, const QDateTime &when,
-                                     double irradiance, double temperature, double airTemperature)
+                                     double irradiance, double temperature, double airTemperature,
+                                     const SimCurveFaults &curveFaults)
 {
     const SimDevice dev = DeviceOf(params);
     // The instrument measures in millivolts and milliamperes.
-    SimCurve curve = SimulateCurve(dev, irradiance, temperature);
+    SimCurve curve = curveFaults.any() ? SimulateFaultyCurve(dev, curveFaults, irradiance, temperature)
+                                       : SimulateCurve(dev, irradiance, temperature);
     for (SimPoint &p : curve) {
         p.voltage = RoundHalfEven(p.voltage * 1000.0) / 1000.0;
         p.current = RoundHalfEven(p.current * 1000.0) / 1000.0;

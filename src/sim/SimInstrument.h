@@ -6,6 +6,7 @@
 // a test's scripted port) carries the bytes and their timing.
 
 #include "device/Clock.h"
+#include "sim/SimCurveFaults.h"
 #include "sim/SimPvModel.h"
 
 #include <QByteArray>
@@ -44,6 +45,7 @@ struct SimOptions {
     QString mainVersion = QStringLiteral("Ver2.10");
     QString sensorVersion = QStringLiteral("Ver1.02");
     SimFaults faults;
+    SimCurveFaults curveFaults;       // of the PV device, in every record made
 };
 
 struct SimChunk {
@@ -85,7 +87,8 @@ public:
                           double airTemperature) const;
     SimDevice device() const;
     static QStringList MakeBlock(const QMap<int, QString> &params, int dataNumber, const QDateTime &when,
-                                 double irradiance, double temperature, double airTemperature);
+                                 double irradiance, double temperature, double airTemperature,
+                                 const SimCurveFaults &curveFaults = {});
     static SimDevice DeviceOf(const QMap<int, QString> &params);
 
     // A record kept as the conditions it was measured at, with the parameters
