@@ -155,6 +155,29 @@ TEST(ExpectedCurveAccuracy, CleanCurvesGiveAPerformanceFactorOfOneAndNoFlag)
                 curves, worst, rsRatio, rshRatio, ffRatio);
 }
 
+// The shipped table's row of the simulator's module describes it, so records
+// of vt27-sim can be compared without editing the table.
+TEST(ExpectedCurveAccuracy, TheShippedSimulatorRowDescribesTheSimulatedModule)
+{
+    const ModuleRating truth = DataSheetOf(SimDevice());
+    std::printf("simulator module: Pmax %.2f Vmp %.2f Imp %.3f Voc %.2f Isc %.3f TcIsc %.4f TcVoc %.4f TcPmax %.4f\n",
+                truth.Pmax, truth.Vmp, truth.Imp, truth.Voc, truth.Isc, truth.TcIsc, truth.TcVoc, truth.TcPmax);
+    const auto examples = ExampleModules();
+    const auto row = std::find_if(examples.begin(), examples.end(), [](const ModuleRating &m) {
+        return m.Name == QStringLiteral("VT-27 simulator module");
+    });
+    ASSERT_NE(row, examples.end());
+    EXPECT_NEAR(row->Pmax, truth.Pmax, 0.005 * truth.Pmax);
+    EXPECT_NEAR(row->Vmp, truth.Vmp, 0.005 * truth.Vmp);
+    EXPECT_NEAR(row->Imp, truth.Imp, 0.005 * truth.Imp);
+    EXPECT_NEAR(row->Voc, truth.Voc, 0.005 * truth.Voc);
+    EXPECT_NEAR(row->Isc, truth.Isc, 0.005 * truth.Isc);
+    EXPECT_NEAR(row->TcIsc, truth.TcIsc, 0.002);
+    EXPECT_NEAR(row->TcVoc, truth.TcVoc, 0.002);
+    EXPECT_NEAR(row->TcPmax, truth.TcPmax, 0.005);
+    EXPECT_EQ(row->Cells, SimDevice().cells);
+}
+
 // The model of the default simulated module as the fit finds it.
 TEST(ExpectedCurveAccuracy, TheFitFindsTheSimulatedModulesOwnParameters)
 {

@@ -251,7 +251,7 @@ std::vector<ModuleRating> ExampleModules()
         {QStringLiteral("Generic 72-cell 400W"), 400, 41.0, 9.76, 49.5, 10.3, 0.048, -0.29, -0.37, 72, 0, 5},
         {QStringLiteral("Generic 108-half-cell 410W"), 410, 31.0, 13.23, 37.3, 13.95, 0.045, -0.27, -0.35, 54, 0, 5},
         {QStringLiteral("Generic thin-film 120W"), 120, 70.0, 1.71, 88.0, 1.85, 0.04, -0.28, -0.32, 104, 0, 5},
-        {QStringLiteral("VT-27 simulator module"), 260.0, 30.0, 8.6, 37.8, 9.0, 0.05, -0.3307, -0.40, 60, 0, 3},
+        {QStringLiteral("VT-27 simulator module"), 248.0, 29.8, 8.324, 37.8, 8.99, 0.05, -0.3307, -0.428, 60, 0, 3},
     };
 }
 
