@@ -18,10 +18,10 @@ QJsonValue Number(double v)
 const char *KindName(IrregularityKind kind)
 {
     switch (kind) {
-    case IrregularityKind::Step: return "Step";
-    case IrregularityKind::SeriesResistance: return "SeriesResistance";
-    case IrregularityKind::ShuntResistance: return "ShuntResistance";
-    case IrregularityKind::LowFillFactor: return "LowFillFactor";
+    case IrregularityKind::Step: return "step";
+    case IrregularityKind::SeriesResistance: return "seriesResistance";
+    case IrregularityKind::ShuntResistance: return "shuntResistance";
+    case IrregularityKind::LowFillFactor: return "lowFillFactor";
     }
     return "";
 }
@@ -29,11 +29,11 @@ const char *KindName(IrregularityKind kind)
 const char *StatusName(ModuleStatus status)
 {
     switch (status) {
-    case ModuleStatus::Compared: return "Compared";
-    case ModuleStatus::NoModule: return "NoModule";
-    case ModuleStatus::UnknownModule: return "UnknownModule";
-    case ModuleStatus::UnfittableModule: return "UnfittableModule";
-    case ModuleStatus::NoIrradiance: return "NoIrradiance";
+    case ModuleStatus::Compared: return "compared";
+    case ModuleStatus::NoModule: return "noModule";
+    case ModuleStatus::UnknownModule: return "unknownModule";
+    case ModuleStatus::UnfittableModule: return "unfittableModule";
+    case ModuleStatus::NoIrradiance: return "noIrradiance";
     }
     return "";
 }
@@ -65,57 +65,57 @@ QJsonObject RecordAnalysisJson(const RecordAnalysis &a)
     const CurveFigures &f = a.Figures;
     QJsonArray flags;
     for (const Irregularity &flag : f.Flags)
-        flags.append(QJsonObject{{"Kind", KindName(flag.Kind)},
-                                 {"Voltage", flag.Voltage},
-                                 {"Current", flag.Current},
-                                 {"Value", Number(flag.Value)},
-                                 {"Reference", Number(flag.Reference)},
-                                 {"Text", FlagText(flag)}});
+        flags.append(QJsonObject{{"kind", KindName(flag.Kind)},
+                                 {"voltage", flag.Voltage},
+                                 {"current", flag.Current},
+                                 {"value", Number(flag.Value)},
+                                 {"reference", Number(flag.Reference)},
+                                 {"text", FlagText(flag)}});
     QJsonArray maxima;
     for (const double v : f.PowerMaxima)
         maxima.append(v);
-    QJsonObject figures{{"Isc", f.Isc}, {"Voc", f.Voc}, {"Pmax", f.Pmax}, {"FillFactor", f.FillFactor},
-                        {"PowerMaxima", maxima}};
+    QJsonObject figures{{"isc", f.Isc}, {"voc", f.Voc}, {"pmax", f.Pmax}, {"fillFactor", f.FillFactor},
+                        {"powerMaxima", maxima}};
     if (f.Compared) {
-        figures.insert("ApparentRs", Number(f.ApparentRs));
-        figures.insert("ModelRs", f.ModelRs);
-        figures.insert("ApparentRsh", Number(f.ApparentRsh));
-        figures.insert("ModelRsh", f.ModelRsh);
-        figures.insert("ExpectedFillFactor", f.ExpectedFillFactor);
+        figures.insert("apparentRs", Number(f.ApparentRs));
+        figures.insert("modelRs", f.ModelRs);
+        figures.insert("apparentRsh", Number(f.ApparentRsh));
+        figures.insert("modelRsh", f.ModelRsh);
+        figures.insert("expectedFillFactor", f.ExpectedFillFactor);
     }
-    QJsonObject o{{"FileName", a.FileName},
-                  {"DeviceName", a.DeviceName},
-                  {"MeasureDate", FormatDateFixed(a.Date)},
-                  {"MeasureTime", FormatTimeFixed(a.Time)},
-                  {"Irradiance", a.Irradiance},
-                  {"Temperature", a.Temperature},
-                  {"Pmax", a.Pmax},
-                  {"StcPmax", a.StcPmax},
-                  {"Module", a.ModuleName},
-                  {"Status", StatusName(a.Status)},
-                  {"StatusText", StatusText(a)},
-                  {"Flags", flags},
-                  {"Figures", figures}};
+    QJsonObject o{{"file", a.FileName},
+                  {"device", a.DeviceName},
+                  {"date", FormatDateFixed(a.Date)},
+                  {"time", FormatTimeFixed(a.Time)},
+                  {"irradiance", a.Irradiance},
+                  {"temperature", a.Temperature},
+                  {"measuredPmax", a.Pmax},
+                  {"stcPmaxRecord", a.StcPmax},
+                  {"module", a.ModuleName},
+                  {"status", StatusName(a.Status)},
+                  {"statusText", StatusText(a)},
+                  {"flags", flags},
+                  {"figures", figures}};
     if (a.Expected) {
         const ExpectedComparison &e = *a.Expected;
-        o.insert("ExpectedPmax", e.ExpectedMpp.power());
-        o.insert("ExpectedIsc", e.ExpectedIsc);
-        o.insert("ExpectedVoc", e.ExpectedVoc);
-        o.insert("PerformanceFactor", e.PerformanceFactor);
-        o.insert("RatedPmax", e.RatedPmax);
-        o.insert("StcDeviation", e.StcDeviation);
-        o.insert("LowerLimit", e.LowerLimit);
-        o.insert("UpperLimit", e.UpperLimit);
-        o.insert("Verdict", e.Result == Verdict::Pass ? "Pass" : "Fail");
+        o.insert("expectedPmax", e.ExpectedMpp.power());
+        o.insert("expectedIsc", e.ExpectedIsc);
+        o.insert("expectedVoc", e.ExpectedVoc);
+        o.insert("performanceFactor", e.PerformanceFactor);
+        o.insert("ratedPmax", e.RatedPmax);
+        o.insert("stcDeviation", e.StcDeviation);
+        o.insert("lowerLimit", e.LowerLimit);
+        o.insert("upperLimit", e.UpperLimit);
+        o.insert("verdict", e.Result == Verdict::Pass ? "pass" : "fail");
     }
     return o;
 }
 
 QJsonObject ModuleModelJson(const ModuleModel &m)
 {
-    return QJsonObject{{"Name", m.Rating.Name},   {"Pmax", m.Rating.Pmax}, {"Iph", m.Stc.Iph},
-                       {"I0", m.Stc.I0},          {"Ideality", m.Ideality}, {"Rs", m.Stc.Rs},
-                       {"Rsh", m.Stc.Rsh},        {"FitError", m.FitError}};
+    return QJsonObject{{"name", m.Rating.Name}, {"ratedPmax", m.Rating.Pmax}, {"iph", m.Stc.Iph},
+                       {"i0", m.Stc.I0},        {"ideality", m.Ideality},    {"rs", m.Stc.Rs},
+                       {"rsh", m.Stc.Rsh},      {"fitError", m.FitError}};
 }
 
 QJsonObject RunExpectedAnalysis(const std::vector<MeasurementRecord> &records, const ExpectedOptions &options)
@@ -125,7 +125,7 @@ QJsonObject RunExpectedAnalysis(const std::vector<MeasurementRecord> &records, c
     QJsonArray problems;
     for (const ModuleTableRow *row : models.table().badRows())
         problems.append(ModuleRowProblemText(*row));
-    out.insert("ModuleTableProblems", problems);
+    out.insert("moduleTableProblems", problems);
     if (options.Module) {
         ModuleStatus status = ModuleStatus::NoModule;
         const ModuleModel *model = models.find(*options.Module, status);
@@ -135,7 +135,7 @@ QJsonObject RunExpectedAnalysis(const std::vector<MeasurementRecord> &records, c
             named.Status = status;
             throw CommandError(StatusText(named).toStdString());
         }
-        out.insert("Module", ModuleModelJson(*model));
+        out.insert("module", ModuleModelJson(*model));
     }
     std::vector<RecordAnalysis> analyses;
     QJsonArray entries;
@@ -144,7 +144,7 @@ QJsonObject RunExpectedAnalysis(const std::vector<MeasurementRecord> &records, c
         analyses.push_back(AnalyseRecord(record, module, models, options.Uncertainty));
         entries.append(RecordAnalysisJson(analyses.back()));
     }
-    out.insert("Expected", entries);
+    out.insert("expected", entries);
     if (options.SummaryCsv && !WriteSummaryCsv(*options.SummaryCsv, analyses))
         throw CommandError(QStringLiteral("cannot write %1").arg(*options.SummaryCsv).toStdString());
     if (options.SummaryPdf && !WriteSummaryPdf(*options.SummaryPdf, analyses, options.Uncertainty))

@@ -21,8 +21,8 @@ QJsonObject RecordAnalysisJson(const RecordAnalysis &analysis);
 QJsonObject ModuleModelJson(const ModuleModel &model);
 
 // Analyses the loaded records against their modules, writes the summary
-// files asked for, and returns the JSON fields "Expected" (one entry per
-// record), "Module" and "ModuleTableProblems". Throws CommandError for a
+// files asked for, and returns the JSON fields "expected" (one entry per
+// record), "module" (with --module) and "moduleTableProblems". Throws CommandError for a
 // module name that is not in the table or cannot be fitted.
 QJsonObject RunExpectedAnalysis(const std::vector<MeasurementRecord> &records, const ExpectedOptions &options);
 

@@ -2,7 +2,6 @@
 
 #include "analysis/ModuleData.h"
 #include "common/UiText.h"
-#include "data/DataFile.h"
 #include "settings/ProfileFile.h"
 #include "settings/Settings.h"
 #include "surface/ImageSurface.h"
@@ -11,7 +10,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -125,19 +123,10 @@ ExpectedCurveTab::ExpectedCurveTab(QString programFolder, QWidget *parent)
 
 ExpectedCurveTab::~ExpectedCurveTab() = default;
 
-void ExpectedCurveTab::setRecords(const QStringList &files)
+void ExpectedCurveTab::setRecords(std::vector<MeasurementRecord> records, QStringList unreadable)
 {
-    m_records.clear();
-    m_unreadable.clear();
-    for (const QString &file : files) {
-        MeasurementRecord record;
-        if (!LoadDataFile(file, record)) {
-            m_unreadable << QFileInfo(file).fileName();
-            continue;
-        }
-        record.FileName = QFileInfo(file).fileName();
-        m_records.push_back(record);
-    }
+    m_records = std::move(records);
+    m_unreadable = std::move(unreadable);
     m_current = m_records.empty() ? -1 : 0;
     analyse();
 }

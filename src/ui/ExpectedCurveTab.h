@@ -25,8 +25,9 @@ public:
     explicit ExpectedCurveTab(QString programFolder, QWidget *parent = nullptr);
     ~ExpectedCurveTab() override;
 
-    // Loads the data files; unreadable ones are named under the table.
-    void setRecords(const QStringList &files);
+    // The records to compare (FileName set); `unreadable` names files that
+    // could not be loaded, shown under the table.
+    void setRecords(std::vector<MeasurementRecord> records, QStringList unreadable = {});
     const std::vector<RecordAnalysis> &analyses() const { return m_analyses; }
     // Shows record `row` in the plot and the module box.
     void selectRecord(int row);
