@@ -3,7 +3,6 @@
 #include "common/Conventions.h"
 #include "common/FileReplace.h"
 #include "common/UiText.h"
-#include "graph/GraphRoutines.h"
 #include "surface/PdfSurface.h"
 
 #include <QLocale>
@@ -39,6 +38,35 @@ std::vector<OperatingPoint> RawPoints(const MeasurementRecord &record)
 QString FontFace()
 {
     return UiText(20);
+}
+
+// An axis of at most six steps of 1, 2 or 5 times a power of ten.
+struct Axis {
+    double max = 1.0;
+    double step = 0.2;
+};
+
+Axis NiceAxis(double largest)
+{
+    if (!(largest > 0))
+        return {};
+    const double raw = largest / 5.0;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10.0 * power;
+    for (const double m : {1.0, 2.0, 2.5, 5.0})
+        if (m * power >= raw) {
+            step = m * power;
+            break;
+        }
+    return Axis{std::ceil(largest / step - 1e-9) * step, step};
+}
+
+int DecimalsOf(double step)
+{
+    int decimals = 0;
+    while (decimals < 4 && std::abs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-6)
+        ++decimals;
+    return decimals;
 }
 
 }  // namespace
@@ -209,14 +237,15 @@ void DrawExpectedPlot(Surface &surface, double left, double top, double width, d
             iMax = std::max(iMax, p.Current);
         }
     }
-    vMax = RoundUpScale(vMax > 0 ? vMax : 1.0);
-    iMax = RoundUpScale(iMax > 0 ? iMax : 1.0);
+    const Axis vAxis = NiceAxis(vMax), iAxis = NiceAxis(iMax);
+    vMax = vAxis.max;
+    iMax = iAxis.max;
 
     // Room for the tick labels left and below, the title above.
     const QString title = a.FileName.isEmpty() ? a.DeviceName : a.FileName + QStringLiteral("  ") + a.DeviceName;
-    const double x0 = left + surface.textWidth(Fixed(iMax, 1)) + lineHeight * 2.2;
+    const double x0 = left + surface.textWidth(Fixed(iMax, DecimalsOf(iAxis.step))) + lineHeight * 2.2;
     const double y0 = top + lineHeight * 1.5;
-    const double x1 = left + width - lineHeight * 0.5;
+    const double x1 = left + width - lineHeight * 0.8;
     const double y1 = top + height - lineHeight * 2.6;
     if (x1 - x0 < lineHeight * 4 || y1 - y0 < lineHeight * 4)
         return;
@@ -226,13 +255,15 @@ void DrawExpectedPlot(Surface &surface, double left, double top, double width, d
     surface.setDrawWidth(1);
     surface.printText(x0, top, title);
     surface.box(x0, y0, x1, y1, colours.Axes);
-    for (int k = 0; k <= 5; ++k) {
-        const double v = vMax * k / 5, i = iMax * k / 5;
-        const QString vt = Fixed(v, vMax >= 50 ? 0 : 1), it = Fixed(i, iMax >= 50 ? 0 : 1);
+    for (double v = 0; v <= vMax + 1e-9 * vMax; v += vAxis.step) {
+        const QString text = Fixed(v, DecimalsOf(vAxis.step));
         surface.line(px(v), y1, px(v), y1 + lineHeight * 0.3, colours.Axes);
-        surface.printText(px(v) - surface.textWidth(vt) / 2, y1 + lineHeight * 0.35, vt);
+        surface.printText(px(v) - surface.textWidth(text) / 2, y1 + lineHeight * 0.35, text);
+    }
+    for (double i = 0; i <= iMax + 1e-9 * iMax; i += iAxis.step) {
+        const QString text = Fixed(i, DecimalsOf(iAxis.step));
         surface.line(x0 - lineHeight * 0.3, py(i), x0, py(i), colours.Axes);
-        surface.printText(x0 - lineHeight * 0.4 - surface.textWidth(it), py(i) - lineHeight / 2, it);
+        surface.printText(x0 - lineHeight * 0.4 - surface.textWidth(text), py(i) - lineHeight / 2, text);
     }
     const QString vTitle = UiText(52);
     surface.printText((x0 + x1 - surface.textWidth(vTitle)) / 2, y1 + lineHeight * 1.4, vTitle);
@@ -267,7 +298,8 @@ void DrawExpectedPlot(Surface &surface, double left, double top, double width, d
     const double lx = x0 + lineHeight * 0.5;
     double ly = y1 - lineHeight * (a.Expected ? 2.4 : 1.3);
     surface.setDrawWidth(2);
-    surface.pset(lx + lineHeight * 0.5, ly + lineHeight / 2, colours.Measured);
+    for (int k = 0; k < 3; ++k)
+        surface.pset(lx + lineHeight * 0.5 * k, ly + lineHeight / 2, colours.Measured);
     surface.setDrawWidth(1);
     surface.printText(lx + lineHeight * 1.3, ly, UiText(6762));
     if (a.Expected) {
@@ -288,48 +320,56 @@ void DrawSummaryPage(Surface &surface, const std::vector<RecordAnalysis> &analys
                                      + UiText(6761).arg(Fixed(uncertaintyPercent, 1)));
     y += lineHeight * 1.8;
 
-    // The table: every column as wide as its widest cell; the flags column
-    // takes the rest of the line and is cut when longer.
+    // The table: every column as wide as its widest cell; the flags of a
+    // record go on a line of their own below it.
     const QStringList heading = SummaryHeading();
+    const qsizetype columns = heading.size() - 1;
     std::vector<QStringList> rows{heading};
     for (const RecordAnalysis &a : analyses)
         rows.push_back(SummaryRow(a));
-    const qsizetype columns = heading.size();
     std::vector<double> widths(size_t(columns), 0.0);
     for (const QStringList &row : rows)
-        for (qsizetype c = 0; c + 1 < columns; ++c)
+        for (qsizetype c = 0; c < columns; ++c)
             widths[size_t(c)] = std::max(widths[size_t(c)], surface.textWidth(row.value(c)));
     const double gap = lineHeight * 0.6;
-    const int plotsWanted = int(std::min<size_t>(analyses.size(), 6));
-    const double plotHeight = plotsWanted > 3 ? (h - margin) * 0.28 : (h - margin) * 0.42;
-    const int plotRows = plotsWanted > 3 ? 2 : plotsWanted > 0 ? 1 : 0;
-    const double tableBottom = h - margin - plotRows * plotHeight;
-    int shownRows = 0;
+    const double minPlotHeight = (h - 2 * margin) * 0.3;
+    const double indent = margin + widths[0] + gap;
+    size_t shown = 0;
     for (const QStringList &row : rows) {
-        if (y + lineHeight > tableBottom)
+        const bool header = shown == 0;
+        const double needed = lineHeight * (header ? 1.3 : 2.3);
+        if (y + needed > h - margin - (analyses.empty() ? 0 : minPlotHeight))
             break;
         double x = margin;
         for (qsizetype c = 0; c < columns; ++c) {
-            QString text = row.value(c);
-            if (c + 1 == columns) {
-                while (!text.isEmpty() && x + surface.textWidth(text) > w - margin)
-                    text.chop(1);
-            }
-            surface.printText(x, y, text);
-            if (c + 1 < columns)
-                x += widths[size_t(c)] + gap;
+            surface.printText(x, y, row.value(c));
+            x += widths[size_t(c)] + gap;
         }
         y += lineHeight * 1.15;
-        if (shownRows++ == 0)
-            surface.line(margin, y - lineHeight * 0.1, w - margin, y - lineHeight * 0.1, Rgb(0, 0, 0));
+        if (header) {
+            surface.line(margin, y, w - margin, y, Rgb(0, 0, 0));
+            y += lineHeight * 0.15;
+        } else {
+            QString flags = row.value(columns);
+            while (!flags.isEmpty() && indent + surface.textWidth(flags) > w - margin)
+                flags.chop(1);
+            surface.printText(indent, y, flags);
+            y += lineHeight * 1.15;
+        }
+        ++shown;
     }
 
+    // The curves of the first records below, three a row, as many as fit.
+    y += lineHeight;
     const double plotWidth = (w - 2 * margin) / 3;
-    for (int k = 0; k < plotsWanted; ++k) {
-        const double px = margin + plotWidth * (k % 3);
-        const double py = tableBottom + plotHeight * (k / 3);
-        DrawExpectedPlot(surface, px, py + lineHeight * 0.5, plotWidth - lineHeight, plotHeight - lineHeight * 0.5,
-                         analyses[size_t(k)]);
+    const size_t plotRows = std::max<size_t>(1, std::min<size_t>((analyses.size() + 2) / 3, 2));
+    const double plotHeight = std::max(minPlotHeight, (h - margin - y) / double(plotRows));
+    for (size_t k = 0; k < analyses.size(); ++k) {
+        const double py = y + plotHeight * double(k / 3);
+        if (py + plotHeight > h - margin + 1)
+            break;
+        DrawExpectedPlot(surface, margin + plotWidth * double(k % 3), py, plotWidth - lineHeight, plotHeight,
+                         analyses[k]);
     }
 }
 
