@@ -21,11 +21,12 @@ frmAnalysis::frmAnalysis(QWidget *owner, std::vector<MeasurementRecord> records,
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     SetTextId(this, 6401);
     Tabs = new QTabWidget(this);
+    KeepOwnTabTexts(Tabs);
     StcTab = new frmAnalysisStcTab(Tabs, m_records, m_parameters);
-    Tabs->addTab(StcTab, DesignText(6402));
+    Tabs->addTab(StcTab, UiText(6402));
     ExpectedTab = new ExpectedCurveTab(ProgramFolder(), Tabs);
     ExpectedTab->setRecords(m_records);
-    Tabs->addTab(ExpectedTab, LocalizedCaption(6770, QStringLiteral("Expected Curve")));
+    Tabs->addTab(ExpectedTab, UiText(6770));
     CloseButton = new QPushButton(this);
     SetTextId(CloseButton, 6433);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
@@ -37,7 +38,6 @@ frmAnalysis::frmAnalysis(QWidget *owner, std::vector<MeasurementRecord> records,
     layout->addWidget(Tabs, 1);
     layout->addLayout(buttons);
     LocalizeForm(this);
-    Tabs->setTabText(0, UiText(6402));
     resize(1280, 800);
 }
 

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -46,7 +47,7 @@ int Count(const QLineEdit *box, int minimum)
     return std::clamp(RoundToInt32(NumericValue(box->text())), minimum, 32767);
 }
 
-QString EstimateText(const ParameterEstimate &e)
+QString EstimateOutcome(const ParameterEstimate &e)
 {
     if (e.determined())
         return UiText(e.method == EstimateMethod::StandardRule ? 6437 : 6438).arg(Shown(e.value)).arg(e.records);
@@ -101,16 +102,16 @@ frmAnalysisStcTab::frmAnalysisStcTab(QWidget *parent, const std::vector<Measurem
     SetTextId(SaveGraphButton, 6420);
     SaveParameterButton = new QPushButton(this);
     SetTextId(SaveParameterButton, 6432);
-    EstimateLabel = new QLabel(this);
-    EstimateLabel->setWordWrap(true);
-    EstimateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    EstimateText = new QPlainTextEdit(this);
+    EstimateText->setReadOnly(true);
+    EstimateText->setFixedHeight(6 * fontMetrics().lineSpacing());
     SpreadLabel = new QLabel(this);
     SpreadLabel->setWordWrap(true);
 
     auto *left = new QVBoxLayout;
     left->addWidget(settings);
     left->addWidget(EstimateButton);
-    left->addWidget(EstimateLabel);
+    left->addWidget(EstimateText);
     left->addStretch(1);
     left->addWidget(SaveCsvButton);
     left->addWidget(SaveGraphButton);
@@ -124,6 +125,7 @@ frmAnalysisStcTab::frmAnalysisStcTab(QWidget *parent, const std::vector<Measurem
     Grid->verticalHeader()->setVisible(false);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     PlotLabel = new QLabel(this);
     PlotLabel->setFixedSize(int(kPlotWidth / kTwipsPerScreenPixel), int(kPlotHeight / kTwipsPerScreenPixel));
 
@@ -214,7 +216,7 @@ void frmAnalysisStcTab::procedureChanged()
     m_form->setRowVisible(KappaBox, !four);
     SaveParameterButton->setEnabled(one);
     m_estimate.reset();
-    EstimateLabel->clear();
+    EstimateText->clear();
     refresh();
 }
 
@@ -261,14 +263,14 @@ void frmAnalysisStcTab::showEstimate()
     if (!m_estimate)
         return;
     const EstimationResult &e = *m_estimate;
-    QStringList lines{UiText(6435).arg(EstimateText(e.rs))};
+    QStringList lines{UiText(6435).arg(EstimateOutcome(e.rs))};
     if (Parameters().usesKappa())
-        lines << UiText(6436).arg(EstimateText(e.kappa));
+        lines << UiText(6436).arg(EstimateOutcome(e.kappa));
     lines << UiText(6443)
                  .arg(e.recordsUsed)
                  .arg(m_records.size())
                  .arg(Percent(e.spreadBefore), Percent(e.spreadAfter));
-    EstimateLabel->setText(lines.join(u'\n'));
+    EstimateText->setPlainText(lines.join(u'\n'));
 }
 
 bool frmAnalysisStcTab::SaveCsv(const QString &path) const

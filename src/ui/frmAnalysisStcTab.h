@@ -16,6 +16,7 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -43,7 +44,8 @@ public:
     QLineEdit *AlphaBox, *BetaBox, *AlphaRelBox, *BetaRelBox, *RsBox, *KappaBox, *VocFactorBox, *BandGapBox,
         *CellsBox, *SeriesBox, *ParallelBox;
     QPushButton *EstimateButton, *SaveCsvButton, *SaveGraphButton, *SaveParameterButton;
-    QLabel *SpreadLabel, *EstimateLabel, *PlotLabel;
+    QLabel *SpreadLabel, *PlotLabel;
+    QPlainTextEdit *EstimateText;    // the outcome of the last Estimate
     QTableWidget *Grid;
 
 private:
