@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -72,10 +73,8 @@ ExpectedCurveTab::ExpectedCurveTab(QString programFolder, QWidget *parent)
     Plot->setMinimumSize(360, 260);
     Plot->setAlignment(Qt::AlignCenter);
     Plot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    Notes = new QLabel(this);
-    Notes->setWordWrap(true);
-    Notes->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    Notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Notes = new QPlainTextEdit(this);
+    Notes->setReadOnly(true);
 
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(LocalizedCaption(6771, QStringLiteral("Module")), this));
@@ -188,6 +187,9 @@ void ExpectedCurveTab::selectRecord(int row)
     if (row < 0 || row >= int(m_analyses.size()))
         return;
     m_current = row;
+    m_filling = true;
+    SummaryTable->selectRow(row);
+    m_filling = false;
     fillModuleBox();
     drawPlot();
     updateNotes();
@@ -237,7 +239,7 @@ void ExpectedCurveTab::updateNotes()
         for (const ModuleTableRow *row : bad)
             lines << ModuleRowProblemText(*row);
     }
-    Notes->setText(lines.join(u'\n'));
+    Notes->setPlainText(lines.join(u'\n'));
 }
 
 void ExpectedCurveTab::editModules()

@@ -14,6 +14,7 @@
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -43,7 +44,7 @@ public:
     QDoubleSpinBox *UncertaintyBox;
     QTableWidget *SummaryTable;
     QLabel *Plot;
-    QLabel *Notes;
+    QPlainTextEdit *Notes;   // flags of the shown record, unreadable files, bad module rows
     QPushButton *CsvButton;
     QPushButton *PdfButton;
 
