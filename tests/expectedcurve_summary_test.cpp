@@ -5,11 +5,10 @@
 #include "analysis/AnalysisSummary.h"
 #include "common/Conventions.h"
 #include "common/UiText.h"
-#include "data/DataFile.h"
-#include "device/Clock.h"
 #include "sim/SimInstrument.h"
-#include "support/DataFileFixture.h"
+#include "support/SimFaultFiles.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,40 +20,24 @@
 #include <gtest/gtest.h>
 
 using namespace vt27;
+using vt27::test::RunTool;
 using vt27::test::TempDir;
+using vt27::test::ToolRun;
 
 namespace {
 
 const QString kSimModule = QStringLiteral("VT-27 simulator module");
 
-// Data files of the simulated instrument's generated records (the default
-// module, one per module count), with the given faults of the PV device.
-QStringList WriteSimFiles(const QString &folder, const SimCurveFaults &faults, int records, quint32 seed = 3)
-{
-    FakeClock clock(QDateTime(QDate(2026, 6, 22), QTime(16, 0)));
-    SimOptions options;
-    options.seed = seed;
-    options.storedRecords = records;
-    options.curveFaults = faults;
-    SimInstrument sim(options, clock);
-    QStringList paths;
-    for (int n : sim.storedNumbers()) {
-        const QStringList lines = sim.storedBlock(n);
-        const QString path = QDir(folder).filePath(BuildDataFileBaseName(lines) + QStringLiteral(".VDF"));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(test::DataFileBytesFromLines(lines, QStringLiteral("Roof"), QStringLiteral("Mono-Si")));
-        paths << path;
-    }
-    return paths;
-}
-
 MeasurementRecord Load(const QString &path)
 {
-    MeasurementRecord r;
-    EXPECT_TRUE(LoadDataFile(path, r)) << path.toStdString();
-    r.FileName = QFileInfo(path).fileName();
-    return r;
+    const auto records = test::LoadRecords({path});
+    EXPECT_EQ(records.size(), 1u) << path.toStdString();
+    return records.empty() ? MeasurementRecord{} : records.front();
+}
+
+QStringList WriteSimFiles(const QString &folder, const SimCurveFaults &faults, int records)
+{
+    return test::WriteSimFaultFiles(folder, faults, records, 3);
 }
 
 class ExpectedSummary : public ::testing::Test {
@@ -186,25 +169,10 @@ TEST_F(ExpectedSummary, PdfPageNamesTheRecordsAndFlags)
     EXPECT_TRUE(text.contains(QStringLiteral("Step at "))) << text.toStdString();
 }
 
-// The command line.
-struct ToolRun {
-    int status = -1;
-    QByteArray out, err;
-};
-
 ToolRun Tool(const TempDir &home, QStringList args)
 {
     args.prepend(QStringLiteral("analyse"));
-    args << QStringLiteral("--home") << home.path() << QStringLiteral("--lang") << QStringLiteral("en");
-    QProcess p;
-    p.start(QStringLiteral(VT27_BIN_DIR "/vt27-tool"), args);
-    ToolRun r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return RunTool(home, args);
 }
 
 TEST_F(ExpectedSummary, ToolAnalyseComparesWithTheNamedOrRememberedModule)

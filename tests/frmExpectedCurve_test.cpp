@@ -6,10 +6,7 @@
 #include "analysis/ModuleData.h"
 #include "common/Conventions.h"
 #include "common/ProgramFolder.h"
-#include "data/DataFile.h"
-#include "device/Clock.h"
-#include "sim/SimInstrument.h"
-#include "support/DataFileFixture.h"
+#include "support/SimFaultFiles.h"
 #include "support/WindowChecks.h"
 #include "support/TempDir.h"
 #include "ui/ExpectedCurveTab.h"
@@ -38,36 +35,27 @@ const QByteArray kBadRow = "Broken panel,250,30,8.3,abc,9,0.05,-0.3,-0.4,60,0,3\
 // cell group and with doubled series resistance.
 std::vector<MeasurementRecord> SimRecords(const QString &folder)
 {
-    std::vector<MeasurementRecord> records;
     SimCurveFaults shade;
     shade.shadedGroups = 1;
     shade.shadedLight = 0.6;
     SimCurveFaults series;
     series.extraSeriesOhm = 0.35;
+    QStringList paths;
     int number = 0;
     for (const SimCurveFaults &faults : {SimCurveFaults{}, shade, series}) {
-        FakeClock clock(QDateTime(QDate(2026, 6, 22), QTime(14, 0).addSecs(600 * number)));
-        SimOptions options;
-        options.seed = quint32(5 + number);
-        options.storedRecords = 2;
-        options.curveFaults = faults;
-        SimInstrument sim(options, clock);
-        for (int n : sim.storedNumbers()) {
-            const QStringList lines = sim.storedBlock(n);
-            const QString path =
-                QDir(folder).filePath(QStringLiteral("%1%2.VDF").arg(BuildDataFileBaseName(lines)).arg(number));
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write(DataFileBytesFromLines(lines, QStringLiteral("Roof"), QStringLiteral("Mono-Si")));
-            file.close();
-            MeasurementRecord r;
-            EXPECT_TRUE(LoadDataFile(path, r));
-            r.FileName = QFileInfo(path).fileName();
-            records.push_back(r);
-        }
+        paths << WriteSimFaultFiles(folder, faults, 2, quint32(5 + number), QString::number(number));
         ++number;
     }
-    return records;
+    return LoadRecords(paths);
+}
+
+// The shipped table with a row whose Voc is not a number.
+void WriteTableWithBadRow(const QString &home)
+{
+    LoadModuleTable(home);
+    QFile table(ModuleTablePath(home));
+    ASSERT_TRUE(table.open(QIODevice::Append));
+    table.write(kBadRow);
 }
 
 class ExpectedTab : public ::testing::Test {
@@ -121,11 +109,7 @@ TEST_F(ExpectedTab, ChoosingAModuleComparesEveryRecordOfThatDeviceAndIsRemembere
 
 TEST_F(ExpectedTab, BadModuleRowsAreNamedAndExportsWriteTheSummary)
 {
-    LoadModuleTable(home.path());
-    QFile table(ModuleTablePath(home.path()));
-    ASSERT_TRUE(table.open(QIODevice::Append));
-    table.write(kBadRow);
-    table.close();
+    WriteTableWithBadRow(home.path());
     RememberModule(home.path(), records[0].DeviceName, kSimModule);
     ExpectedCurveTab tab(home.path());
     tab.setRecords(records);
@@ -143,11 +127,7 @@ TEST_F(ExpectedTab, BadModuleRowsAreNamedAndExportsWriteTheSummary)
 
 TEST_F(ExpectedTab, ModuleDataDialogMarksBadRowsAndSavesEveryRow)
 {
-    LoadModuleTable(home.path());
-    QFile table(ModuleTablePath(home.path()));
-    ASSERT_TRUE(table.open(QIODevice::Append));
-    table.write(kBadRow);
-    table.close();
+    WriteTableWithBadRow(home.path());
     frmModuleTable dialog(nullptr, home.path());
     const int rows = int(ExampleModules().size()) + 1;
     ASSERT_EQ(dialog.Grid->rowCount(), rows);

@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,14 @@ TEST(ModuleTable, AMissingTableIsWrittenWithExamplesThatAllFitAndSavingKeepsBadR
     ASSERT_EQ(again.Rows.size(), 2u);
     EXPECT_EQ(again.Rows[1].Cells, (QStringList{QStringLiteral("Broken"), QStringLiteral("abc")}));
     EXPECT_EQ(again.modules().size(), 1u);
+}
+
+TEST(ModuleTable, AFolderThatCannotBeWrittenStillOffersTheExamples)
+{
+    TempDir home;
+    const QString folder = home.file(QStringLiteral("missing/folder"));
+    EXPECT_EQ(LoadModuleTable(folder).modules().size(), ExampleModules().size());
+    EXPECT_FALSE(QFileInfo::exists(ModuleTablePath(folder)));
 }
 
 TEST(ModuleTable, CellsSurviveJoiningAndSplitting)

@@ -267,7 +267,10 @@ ModuleTable LoadModuleTable(const QString &programFolder)
         std::vector<QStringList> rows;
         for (const ModuleRating &m : ExampleModules())
             rows.push_back(ModuleRatingCells(m));
-        ReplaceFile(path, ModuleTableBytes(rows), false);
+        const QByteArray bytes = ModuleTableBytes(rows);
+        // A folder that cannot be written still gets the examples to choose from.
+        if (!ReplaceFile(path, bytes, false))
+            return ParseModuleTable(bytes);
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -230,6 +230,12 @@ void ExpectedCurveTab::updateNotes()
         int number = 1;
         for (const Irregularity &f : a.Figures.Flags)
             lines << QStringLiteral("%1. %2").arg(number++).arg(FlagText(f));
+        if (a.Figures.PowerMaxima.size() > 1) {
+            QStringList voltages;
+            for (const double v : a.Figures.PowerMaxima)
+                voltages << QString::number(v, 'f', 1);
+            lines << UiText(6735).arg(a.Figures.PowerMaxima.size()).arg(voltages.join(QStringLiteral(", ")));
+        }
     }
     if (!m_unreadable.isEmpty())
         lines << UiText(6781).arg(m_unreadable.join(QStringLiteral(", ")));
