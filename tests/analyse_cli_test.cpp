@@ -2,7 +2,8 @@
 // table and its usage errors.
 
 #include "support/SimDayFiles.h"
-#include "support/ToolRun.h"
+#include "support/TempDir.h"
+#include "support/ToolProcess.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -17,16 +18,19 @@ class AnalyseCli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(QStringLiteral(VT27_BIN_DIR "/vt27-tool")))
+        if (!QFileInfo::exists(ToolProgram()))
             GTEST_SKIP() << "vt27-tool not built";
         day = WriteSimDayFiles(data.path(), 15);
     }
-    QJsonObject json(const ToolRun &r)
+    QJsonObject json(const ToolResult &r)
     {
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
-        return QJsonDocument::fromJson(r.out).object();
+        return QJsonDocument::fromJson(r.out.toUtf8()).object();
     }
-    ToolRun analyse(const QStringList &args) const { return RunTool(home, QStringList{"analyse"} + args); }
+    ToolResult analyse(const QStringList &args) const
+    {
+        return RunToolProcess(QStringList{"analyse"} + args + QStringList{"--home", home.path(), "--lang", "en"});
+    }
     TempDir home, data;
     SimDayFiles day;
 };
@@ -77,7 +81,7 @@ TEST_F(AnalyseCli, BadInputGivesClearOutcomes)
     EXPECT_EQ(analyse({day.paths[0], "--rs", "abc"}).status, 2);
     EXPECT_EQ(analyse({day.paths[0], "--cells", "0"}).status, 2);
     data.write("bad.VDF", "nothing\r\n");
-    const ToolRun none = analyse({data.file("bad.VDF")});
+    const ToolResult none = analyse({data.file("bad.VDF")});
     EXPECT_EQ(none.status, 1);
     const QJsonObject some = json(analyse({data.file("bad.VDF"), day.paths[0]}));
     EXPECT_EQ(some["unreadable"].toArray().size(), 1);

@@ -60,6 +60,18 @@ PvParameters WithAnalysisParameters(PvParameters base, const ProcedureParameters
     return base;
 }
 
+QStringList AnalysisRowTexts(const AnalysisRow &r)
+{
+    return {r.fileName,
+            r.date,
+            r.time,
+            FormatFixed(r.irradiance, 1),
+            FormatFixed(r.temperature, 1),
+            FormatFixed(r.measuredPmax, 3),
+            FormatFixed(r.stcPmaxOwn, 3),
+            FormatFixed(r.stcPmax, 3)};
+}
+
 QStringList AnalysisCsvLines(const AnalysisTable &table)
 {
     QStringList lines;
@@ -68,18 +80,10 @@ QStringList AnalysisCsvLines(const AnalysisTable &table)
         heading << UiText(id);
     lines << heading.join(u',');
     for (const AnalysisRow &r : table.rows) {
-        QString name = r.fileName;
-        if (name.contains(u',') || name.contains(u'"'))
-            name = u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-        lines << QStringList{name,
-                             r.date,
-                             r.time,
-                             FormatFixed(r.irradiance, 1),
-                             FormatFixed(r.temperature, 1),
-                             FormatFixed(r.measuredPmax, 3),
-                             FormatFixed(r.stcPmaxOwn, 3),
-                             FormatFixed(r.stcPmax, 3)}
-                     .join(u',');
+        QStringList cells = AnalysisRowTexts(r);
+        if (cells[0].contains(u',') || cells[0].contains(u'"'))
+            cells[0] = u'"' + cells[0].replace(u'"', QStringLiteral("\"\"")) + u'"';
+        lines << cells.join(u',');
     }
     return lines;
 }

@@ -45,6 +45,9 @@ AnalysisTable AnalyseRecords(const std::vector<MeasurementRecord> &records, cons
 // the analysis' values.
 PvParameters WithAnalysisParameters(PvParameters base, const ProcedureParameters &parameters);
 
+// The texts of a row's cells, in the order of the headings (texts 6421 on).
+QStringList AnalysisRowTexts(const AnalysisRow &row);
+
 // The table as CSV lines: a heading row from the text table, one row per record.
 QStringList AnalysisCsvLines(const AnalysisTable &table);
 // Writes them (CR LF, UTF-8 with a byte-order mark when a text is not ASCII)

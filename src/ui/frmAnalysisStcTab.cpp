@@ -225,15 +225,7 @@ void frmAnalysisStcTab::refresh()
     m_table = AnalyseRecords(m_records, Parameters());
     Grid->setRowCount(int(m_table.rows.size()));
     for (int r = 0; r < int(m_table.rows.size()); ++r) {
-        const AnalysisRow &row = m_table.rows[std::size_t(r)];
-        const QString cells[kColumns] = {row.fileName,
-                                         row.date,
-                                         row.time,
-                                         FormatFixed(row.irradiance, 1),
-                                         FormatFixed(row.temperature, 1),
-                                         FormatFixed(row.measuredPmax, 3),
-                                         FormatFixed(row.stcPmaxOwn, 3),
-                                         FormatFixed(row.stcPmax, 3)};
+        const QStringList cells = AnalysisRowTexts(m_table.rows[std::size_t(r)]);
         for (int c = 0; c < kColumns; ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (c >= 3)
