@@ -8,7 +8,7 @@
 #include "sim/SimInstrument.h"
 #include "support/SimFaultFiles.h"
 #include "support/TempDir.h"
-#include "support/ToolRun.h"
+#include "support/ToolProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +20,8 @@
 #include <gtest/gtest.h>
 
 using namespace vt27;
-using vt27::test::RunTool;
 using vt27::test::TempDir;
-using vt27::test::ToolRun;
+using vt27::test::ToolResult;
 
 namespace {
 
@@ -169,10 +168,11 @@ TEST_F(ExpectedSummary, PdfPageNamesTheRecordsAndFlags)
     EXPECT_TRUE(text.contains(QStringLiteral("Step at "))) << text.toStdString();
 }
 
-ToolRun Tool(const TempDir &home, QStringList args)
+ToolResult Tool(const TempDir &home, QStringList args)
 {
     args.prepend(QStringLiteral("analyse"));
-    return RunTool(home, args);
+    args << QStringLiteral("--home") << home.path() << QStringLiteral("--lang") << QStringLiteral("en");
+    return test::RunToolProcess(args);
 }
 
 TEST_F(ExpectedSummary, ToolAnalyseComparesWithTheNamedOrRememberedModule)
@@ -183,10 +183,10 @@ TEST_F(ExpectedSummary, ToolAnalyseComparesWithTheNamedOrRememberedModule)
     shunt.extraShuntOhm = 300.0 / 9.0;
     const QStringList files = WriteSimFiles(data.path(), shunt, 3);
     const QString csv = home.file(QStringLiteral("summary.csv"));
-    ToolRun r = Tool(home, QStringList(files) << QStringLiteral("--module") << kSimModule
+    ToolResult r = Tool(home, QStringList(files) << QStringLiteral("--module") << kSimModule
                                               << QStringLiteral("--summary-csv") << csv);
-    ASSERT_EQ(r.status, 0) << r.err.constData();
-    const QJsonObject out = QJsonDocument::fromJson(r.out).object();
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(r.out.toUtf8()).object();
     EXPECT_EQ(out.value("module").toObject().value("name").toString(), kSimModule);
     const QJsonArray expected = out.value("expected").toArray();
     ASSERT_EQ(expected.size(), 3);
@@ -210,8 +210,8 @@ TEST_F(ExpectedSummary, ToolAnalyseComparesWithTheNamedOrRememberedModule)
     const MeasurementRecord first = Load(files.front());
     ASSERT_TRUE(RememberModule(home.path(), first.DeviceName, kSimModule));
     r = Tool(home, files);
-    ASSERT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_EQ(QJsonDocument::fromJson(r.out).object().value("expected").toArray()[0].toObject().value("module"),
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object().value("expected").toArray()[0].toObject().value("module"),
               kSimModule);
 
     // A module that is not in the table: a clear error, no file written.
@@ -219,7 +219,7 @@ TEST_F(ExpectedSummary, ToolAnalyseComparesWithTheNamedOrRememberedModule)
     r = Tool(home, QStringList(files) << QStringLiteral("--module") << QStringLiteral("Nowhere")
                                       << QStringLiteral("--summary-csv") << other);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains("Module \"Nowhere\" is not in the module table")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("Module \"Nowhere\" is not in the module table")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(other));
     r = Tool(home, QStringList(files) << QStringLiteral("--uncertainty") << QStringLiteral("lots"));
     EXPECT_EQ(r.status, 2);
