@@ -7,8 +7,8 @@ packages=(
   # build
   build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev
-  # optimisation (parameter estimation of the analysis)
-  libnlopt-dev libnlopt-cxx-dev
+  # optimisation (parameter estimation, module model fits); Lambert W (Boost.Math)
+  libnlopt-dev libnlopt-cxx-dev libboost-dev
   # headless windows, pseudo-terminals, Japanese glyphs
   xvfb xauth socat fonts-noto-cjk
   # screenshots, PDF checks, workbooks read back in tests

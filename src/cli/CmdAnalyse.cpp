@@ -5,6 +5,7 @@
 #include "analysis/AnalysisTable.h"
 #include "analysis/StcEstimation.h"
 #include "cli/CliCommand.h"
+#include "cli/ExpectedJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,6 +111,7 @@ int runAnalyse(CliArgs &args)
     const auto cells = CountOption(args, "--cells", 1);
     const auto series = CountOption(args, "--series", 0);
     const auto parallel = CountOption(args, "--parallel", 0);
+    const ExpectedOptions expected = TakeExpectedOptions(args);
     const QStringList files = args.positional();
     if (files.isEmpty())
         throw UsageError("no data file given");
@@ -149,8 +151,12 @@ int runAnalyse(CliArgs &args)
         unreadable.append(name);
     out.insert("unreadable", unreadable);
 
+    // A module that is not there ends the command before any file is written.
+    const QJsonObject expectedFields = RunExpectedAnalysis(loaded.records, expected);
     if (csv && !WriteAnalysisCsv(*csv, table))
         throw CommandError(QStringLiteral("cannot write %1").arg(*csv).toStdString());
+    for (auto it = expectedFields.begin(); it != expectedFields.end(); ++it)
+        out.insert(it.key(), it.value());
     PrintOut(QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Indented)));
     return kExitOk;
 }
@@ -158,7 +164,8 @@ int runAnalyse(CliArgs &args)
 const Registration analyse(
     "analyse",
     "analyse FILE... [--procedure 1|2|4] [--alpha A] [--beta B] [--alpha-rel A] [--beta-rel B] [--rs R] "
-    "[--kappa K] [--voc-factor A] [--band-gap E] [--cells N] [--series N] [--parallel N] [--estimate] [--csv OUT]",
+    "[--kappa K] [--voc-factor A] [--band-gap E] [--cells N] [--series N] [--parallel N] [--estimate] [--csv OUT] "
+    "[--module NAME] [--uncertainty PERCENT] [--summary-csv OUT] [--summary-pdf OUT]",
     runAnalyse);
 
 }  // namespace

@@ -83,7 +83,8 @@ SimDevice SimInstrument::device() const
 QStringList SimInstrument::makeBlock(int dataNumber, const QDateTime &when, double irradiance,
                                      double temperature, double airTemperature) const
 {
-    return MakeBlock(m_params, dataNumber, when, irradiance, temperature, airTemperature);
+    return MakeBlock(m_params, dataNumber, when, irradiance, temperature, airTemperature, {},
+                     m_options.curveFaults);
 }
 
 QStringList SimInstrument::storedBlock(int number) const
@@ -96,7 +97,7 @@ QStringList SimInstrument::storedBlock(int number) const
         if (it->dayRecord)
             truth = {&m_options.day.module, m_options.day.noise, m_options.seed * 1000u + quint32(it->dataNumber)};
         it->lines = MakeBlock(it->params, it->dataNumber, it->when, it->irradiance, it->temperature,
-                              it->airTemperature, truth);
+                              it->airTemperature, truth, m_options.curveFaults);
     }
     return it->lines;
 }
@@ -116,13 +117,14 @@ SimDevice SimInstrument::DeviceOf(const QMap<int, QString> &params)
 
 QStringList SimInstrument::MakeBlock(const QMap<int, QString> &params, int dataNumber, const QDateTime &when,
                                      double irradiance, double temperature, double airTemperature,
-                                     const SimTruth &truth)
+                                     const SimTruth &truth, const SimCurveFaults &curveFaults)
 {
     const SimDevice dev = DeviceOf(params);
     SimDevice module = truth.module ? *truth.module : dev;
     module.series = dev.series;
     module.parallel = dev.parallel;
-    SimCurve curve = SimulateCurve(module, irradiance, temperature);
+    SimCurve curve = curveFaults.any() ? SimulateFaultyCurve(module, curveFaults, irradiance, temperature)
+                                       : SimulateCurve(module, irradiance, temperature);
     // Readings with noise: every sample, and the sensors.
     std::mt19937 random(truth.noiseSeed);
     std::normal_distribution<double> gauss(0.0, 1.0);

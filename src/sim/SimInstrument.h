@@ -6,6 +6,7 @@
 // a test's scripted port) carries the bytes and their timing.
 
 #include "device/Clock.h"
+#include "sim/SimCurveFaults.h"
 #include "sim/SimPvModel.h"
 
 #include <QByteArray>
@@ -66,6 +67,7 @@ struct SimOptions {
     QString pvName;
     SimFaults faults;
     SimDayOptions day;                // with day.records > 0 instead of the generated records
+    SimCurveFaults curveFaults;       // of the PV device, in every record made
 };
 
 struct SimChunk {
@@ -108,7 +110,7 @@ public:
     SimDevice device() const;
     static QStringList MakeBlock(const QMap<int, QString> &params, int dataNumber, const QDateTime &when,
                                  double irradiance, double temperature, double airTemperature,
-                                 const SimTruth &truth = {});
+                                 const SimTruth &truth = {}, const SimCurveFaults &curveFaults = {});
     static SimDevice DeviceOf(const QMap<int, QString> &params);
 
     // A record kept as the conditions it was measured at, with the parameters

@@ -56,6 +56,12 @@ Module MakeModule(const SimDevice &d, double irradiance, double temperature)
 
 }  // namespace
 
+SimDiode SimModuleDiode(const SimDevice &device, double irradiance, double temperature)
+{
+    const Module m = MakeModule(device, irradiance, temperature);
+    return SimDiode{m.iph, m.i0, m.a, m.rs, m.rsh};
+}
+
 SimCurve SimulateCurve(const SimDevice &device, double irradiance, double temperature)
 {
     const Module m = MakeModule(device, irradiance, temperature);

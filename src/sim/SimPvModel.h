@@ -33,6 +33,16 @@ using SimCurve = std::vector<SimPoint>;
 
 constexpr int kSimCurvePoints = 400;
 
+// The single-diode parameters of one module at an irradiance and temperature.
+struct SimDiode {
+    double iph = 0.0;    // photo current [A]
+    double i0 = 0.0;     // saturation current [A]
+    double a = 1.0;      // n x cells x thermal voltage [V]
+    double rs = 0.0;     // ohm
+    double rsh = 1e6;    // ohm
+};
+SimDiode SimModuleDiode(const SimDevice &device, double irradiance, double temperature);
+
 // 400 points from short circuit (0 V) to open circuit, current >= 0.
 SimCurve SimulateCurve(const SimDevice &device, double irradiance, double temperature);
 

@@ -102,6 +102,11 @@ int main(int argc, char **argv)
     const auto clockOffset = opt("clock-offset", "fault: the clock runs this many seconds off after setting", "S");
     const auto noise = opt("noise", "fault: chance of each reply character being garbled (0 to 1)", "P");
     const auto disconnect = opt("disconnect-in-block", "fault: drop the line half-way through a block");
+    const auto shadedGroups = opt("shaded-groups", "PV fault: cell groups of the first module that get less light", "N");
+    const auto shadedLight = opt("shaded-light", "PV fault: share of the light reaching them (default 0.5)", "F");
+    const auto bypassGroups = opt("bypass-groups", "cell groups per module, one bypass diode each (default 3)", "N");
+    const auto extraRs = opt("extra-rs", "PV fault: series resistance added to each module", "OHM");
+    const auto extraShunt = opt("extra-shunt", "PV fault: a resistance across each module's cells", "OHM");
     parser.process(app);
 
     SimOptions options;
@@ -143,6 +148,12 @@ int main(int argc, char **argv)
     f.clockOffsetSeconds = int(number(clockOffset, 0));
     f.noise = number(noise, 0);
     f.disconnectInBlock = parser.isSet(disconnect);
+    SimCurveFaults &pv = options.curveFaults;
+    pv.shadedGroups = int(number(shadedGroups, 0));
+    pv.shadedLight = number(shadedLight, 0.5);
+    pv.bypassGroups = int(number(bypassGroups, 3));
+    pv.extraSeriesOhm = number(extraRs, 0);
+    pv.extraShuntOhm = number(extraShunt, 0);
     if (!options.dataFolder.isEmpty() && !QFileInfo(options.dataFolder).isDir()) {
         Print(stderr, QStringLiteral("vt27-sim: no folder %1").arg(options.dataFolder));
         return 1;

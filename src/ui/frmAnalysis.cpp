@@ -1,7 +1,9 @@
 #include "ui/frmAnalysis.h"
 
+#include "common/ProgramFolder.h"
 #include "common/UiText.h"
 #include "ui/Dialogs.h"
+#include "ui/ExpectedCurveTab.h"
 #include "ui/LocalizeForm.h"
 #include "ui/frmAnalysisStcTab.h"
 
@@ -22,6 +24,9 @@ frmAnalysis::frmAnalysis(QWidget *owner, std::vector<MeasurementRecord> records,
     KeepOwnTabTexts(Tabs);
     StcTab = new frmAnalysisStcTab(Tabs, m_records, m_parameters);
     Tabs->addTab(StcTab, UiText(6402));
+    ExpectedTab = new ExpectedCurveTab(ProgramFolder(), Tabs);
+    ExpectedTab->setRecords(m_records);
+    Tabs->addTab(ExpectedTab, UiText(6770));
     CloseButton = new QPushButton(this);
     SetTextId(CloseButton, 6433);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);

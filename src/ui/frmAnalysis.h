@@ -14,6 +14,7 @@ class QTabWidget;
 
 namespace vt27 {
 
+class ExpectedCurveTab;
 class frmAnalysisStcTab;
 
 class frmAnalysis : public QDialog {
@@ -28,6 +29,7 @@ public:
 
     QTabWidget *Tabs;
     frmAnalysisStcTab *StcTab;
+    ExpectedCurveTab *ExpectedTab;
     QPushButton *CloseButton;
 
 private:
