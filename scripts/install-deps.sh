@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev zlib1g-dev
   # headless windows, pseudo-terminals, Japanese glyphs
   xvfb xauth socat fonts-noto-cjk
   # screenshots and PDF checks

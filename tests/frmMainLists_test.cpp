@@ -76,7 +76,7 @@ struct ListApp : AppFixture {
         window->show();
         window->saveTab->list.picker->setDate(QDate(2013, 5, 20));
     }
-    QTableWidget *grid(int tab) { return list(tab).grid; }
+    DayListGrid *grid(int tab) { return list(tab).grid; }
     DayListControls &list(int tab)
     {
         return tab == 1 ? window->graphTab->list : tab == 2 ? window->saveTab->list : window->irrTab->list;
@@ -90,23 +90,23 @@ struct ListApp : AppFixture {
     {
         QStringList texts;
         for (int r = 0; r < grid(tab)->rowCount(); ++r)
-            texts << grid(tab)->item(r, c)->text();
+            texts << grid(tab)->text(r, c);
         return texts;
     }
     QStringList ticked(int tab)
     {
         QStringList names;
         for (int r = 0; r < grid(tab)->rowCount(); ++r)
-            if (grid(tab)->item(r, 0)->checkState() == Qt::Checked)
-                names << grid(tab)->item(r, 3)->text();
+            if (grid(tab)->checkState(r) == Qt::Checked)
+                names << grid(tab)->text(r, 3);
         return names;
     }
     // Selects the rows whose time column holds one of the texts.
     void tick(int tab, const QStringList &times)
     {
         for (int r = 0; r < grid(tab)->rowCount(); ++r)
-            if (times.contains(grid(tab)->item(r, 3)->text()))
-                grid(tab)->item(r, 0)->setCheckState(Qt::Checked);
+            if (times.contains(grid(tab)->text(r, 3)))
+                grid(tab)->setCheckState(r, Qt::Checked);
     }
     QStringList selectedFiles()
     {
@@ -117,7 +117,7 @@ struct ListApp : AppFixture {
     }
 };
 
-void ClickHeader(QTableWidget *grid, int column)
+void ClickHeader(QTableView *grid, int column)
 {
     QHeaderView *header = grid->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
@@ -167,16 +167,16 @@ TEST(DayLists, RowsOfTheChosenDaysWithTheirValuesAndThePickersInStep)
 {
     ListApp app;
     app.showTab(2);
-    QTableWidget *save = app.grid(2);
+    DayListGrid *save = app.grid(2);
     ASSERT_EQ(save->rowCount(), 3) << "one day on the Save tab";
     EXPECT_EQ(app.column(2, 0), QStringList({"1", "2", "3"})) << "index positions, in index order";
     EXPECT_EQ(app.column(2, 1), QStringList({"001", "002", "003"}));
     EXPECT_EQ(app.column(2, 2), QStringList({"2013/05/20", "2013/05/20", "2013/05/20"}));
     EXPECT_EQ(app.column(2, 4), QStringList({"BATT No1", "Battery 2", "Module X"}));
-    EXPECT_DOUBLE_EQ(NumericValue(save->item(0, 5)->text()), 800);
-    EXPECT_DOUBLE_EQ(NumericValue(save->item(2, 6)->text()), 38.25);
+    EXPECT_DOUBLE_EQ(NumericValue(save->text(0, 5)), 800);
+    EXPECT_DOUBLE_EQ(NumericValue(save->text(2, 6)), 38.25);
     for (int c = 0; c < kDayListColumns; ++c)
-        EXPECT_EQ(save->horizontalHeaderItem(c)->text(), DayListHeaders()[std::size_t(c)]);
+        EXPECT_EQ(save->model()->headerData(c, Qt::Horizontal).toString(), DayListHeaders()[std::size_t(c)]);
 
     // The Save tab's date reached the other pickers; the Graph tab spans days.
     EXPECT_EQ(app.list(1).picker->date(), QDate(2013, 5, 20));
@@ -223,7 +223,7 @@ TEST(DayLists, HeaderClicksSortAndTheSelectionFollowsItsRecords)
 {
     ListApp app;
     app.showTab(2);
-    QTableWidget *grid = app.grid(2);
+    DayListGrid *grid = app.grid(2);
     app.tick(2, {"10:00:00"});
     const QStringList selected = app.selectedFiles();
     ASSERT_EQ(selected.size(), 1);
@@ -236,7 +236,7 @@ TEST(DayLists, HeaderClicksSortAndTheSelectionFollowsItsRecords)
     ClickHeader(grid, time);
     EXPECT_EQ(app.column(2, 3), QStringList({"11:00:00", "10:00:00", "09:00:00"}))
         << "the direction belongs to the list: descending again";
-    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
 
     EXPECT_EQ(app.ticked(2), QStringList{"10:00:00"}) << "the check box moved with its record";
     EXPECT_EQ(app.selectedFiles(), selected);
@@ -263,7 +263,7 @@ TEST(DayLists, CheckBoxesSetTheSelectionUntilTheListIsRefilled)
     EXPECT_EQ(app.globals.selection.count(), 2);
     EXPECT_TRUE(app.globals.selection.isSet(0));
     EXPECT_TRUE(app.globals.selection.isSet(2));
-    app.grid(2)->item(0, 0)->setCheckState(Qt::Unchecked);
+    app.grid(2)->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(app.globals.selection.isSet(0));
     EXPECT_TRUE(app.globals.selection.isSet(2));
 
@@ -288,7 +288,7 @@ TEST(DayLists, SelectAllAndClearAllTouchOnlyTheListedRows)
     app.list(1).selectAll->click();
     EXPECT_EQ(app.ticked(1).size(), 3);
     EXPECT_EQ(app.globals.selection.selectedPositions(), std::vector<int>({0, 1, 3})) << "Module X is not listed";
-    app.grid(1)->item(0, 0)->setCheckState(Qt::Unchecked);
+    app.grid(1)->setCheckState(0, Qt::Unchecked);
     app.list(1).clearAll->click();
     EXPECT_EQ(app.globals.selection.count(), 0);
     EXPECT_EQ(app.ticked(1), QStringList());
@@ -524,7 +524,7 @@ TEST(SaveTab, ConvertSelectedDataWritesOneCsvPerRecordAndNamesTheUnreadable)
     // A converted folder that is missing sends the CSV files to the program folder.
     app.globals.settings.ConvertedFolder = converted.file(QStringLiteral("missing"));
     app.messages.clear();
-    app.grid(2)->item(1, 0)->setCheckState(Qt::Unchecked);
+    app.grid(2)->setCheckState(1, Qt::Unchecked);
     app.window->saveTab->Command23->click();
     EXPECT_TRUE(QFile::exists(app.home.file(good)));
     EXPECT_TRUE(app.messages.isEmpty());

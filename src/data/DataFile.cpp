@@ -5,6 +5,7 @@
 #include "common/FileReplace.h"
 #include "data/StcConversion.h"
 #include "common/ProgramFolder.h"
+#include "settings/TextEncoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,8 +71,8 @@ struct DataLineReader::Impl {
     int linesLeft = INT_MAX;
     QByteArray head;   // kept between files: the scan reads thousands of heads
 
-    // Decodes into the text buffer, reusing its memory. False when the bytes
-    // are not valid UTF-8 (the buffer then holds nothing useful).
+    // Decodes valid UTF-8 into the text buffer, reusing its memory. False when
+    // the bytes are not valid UTF-8 (the buffer then holds nothing useful).
     bool decodeUtf8(QByteArrayView bytes)
     {
         pos = 0;
@@ -82,28 +83,28 @@ struct DataLineReader::Impl {
         return !utf8.hasError();
     }
 
-    void decode(QByteArrayView bytes)
+    void decode(QByteArrayView bytes, FileTextEncoding encoding)
     {
-        if (decodeUtf8(bytes))
+        if (encoding == FileTextEncoding::Utf8 && decodeUtf8(bytes))
             return;
-        // Files written on a Japanese system before the move to UTF-8 are Shift_JIS.
-        QStringDecoder sjis("Shift_JIS");
-        text = sjis.isValid() ? sjis.decode(bytes) : QStringDecoder(QStringDecoder::Utf8).decode(bytes);
-    }
-
-    // The first maxLines lines of the bytes, which were read without counting
-    // them; decoded as if only those lines had been read, so that whatever
-    // follows them cannot change how they are decoded.
-    void decodeLines(const QByteArray &bytes, int maxLines)
-    {
-        if (decodeUtf8(bytes))
-            return;
-        qsizetype from = 0;
-        int lines = 0;
-        const qsizetype end = scanLineEnds(bytes, from, lines, maxLines, true);
-        decode(QByteArrayView(bytes).first(end >= 0 ? end : bytes.size()));
+        pos = 0;
+        text = DecodeAs(bytes, encoding);
     }
 };
+
+namespace {
+
+// The end of the first `lines` lines of the bytes; their size when they hold
+// fewer lines.
+qsizetype endOfLines(const QByteArray &bytes, int lines)
+{
+    qsizetype from = 0;
+    int counted = 0;
+    const qsizetype end = scanLineEnds(bytes, from, counted, lines, true);
+    return end >= 0 ? end : bytes.size();
+}
+
+}  // namespace
 
 DataLineReader::DataLineReader() : d(std::make_unique<Impl>()) {}
 DataLineReader::~DataLineReader() = default;
@@ -148,40 +149,69 @@ bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePat
 #endif
     QByteArray &bytes = d->head;
     bytes.resize(0);
-    // The scan's few lines stop the reading early; a load's whole file is
-    // read first and its lines counted only when it turns out large.
-    bool counting = maxLines <= 64;
-    qsizetype chunk = counting ? 1024 : 16384;
+    qsizetype chunk = maxLines <= 64 ? 1024 : 16384;
     qsizetype scanned = 0;
     int lines = 0;
-    bool ok = true;
-    for (;;) {
-        const qsizetype old = bytes.size();
-        bytes.resize(old + chunk);
-        const qsizetype got = readSome(bytes.data() + old, chunk);
-        if (got < 0) {
-            ok = false;
-            break;
+    bool ended = false, ok = true;
+    // Reads on until `target` line ends are counted (counting only once
+    // `countAfter` bytes are in) and returns the end of line `target`, or -1
+    // when the file (or the size limit) ends first.
+    auto readUntil = [&](int target, qsizetype countAfter) -> qsizetype {
+        for (;;) {
+            if (bytes.size() >= countAfter) {
+                const qsizetype end = scanLineEnds(bytes, scanned, lines, target, ended);
+                if (end >= 0) {
+                    scanned = end;
+                    return end;
+                }
+            }
+            if (ended)
+                return -1;
+            const qsizetype old = bytes.size();
+            bytes.resize(old + chunk);
+            const qsizetype got = readSome(bytes.data() + old, chunk);
+            bytes.resize(old + std::max<qsizetype>(got, 0));
+            chunk = 16384;
+            if (got < 0)
+                ok = false;
+            if (got <= 0 || bytes.size() >= kMaxReadBytes) {
+                ended = true;
+                bytes.truncate(std::min(bytes.size(), kMaxReadBytes));
+            }
         }
-        bytes.resize(old + got);
-        chunk = 16384;
-        const bool atEnd = got == 0 || bytes.size() >= kMaxReadBytes;
-        if (!counting) {
-            if (atEnd)
-                break;
-            if (bytes.size() < kCountLinesAfter)
-                continue;
-            counting = true;
+    };
+
+    // The encoding is decided once per data file, from the lines a data file
+    // has, whatever part of it this reader wants: the folder scan and a load
+    // then always read a name alike.
+    FileTextEncoding encoding = FileTextEncoding::Utf8;
+    qsizetype textEnd = 0;
+    bool utf8Text = false;   // the text buffer holds the wanted lines as UTF-8
+    if (maxLines < kDataFileLineCount) {
+        // The scan: a head that is not valid UTF-8 settles it, and one whose
+        // bytes read alike either way needs no decision; only a head of valid
+        // non-ASCII UTF-8 makes the rest of the record worth reading.
+        const qsizetype headEnd = readUntil(maxLines, 0);
+        textEnd = headEnd >= 0 ? headEnd : bytes.size();
+        utf8Text = d->decodeUtf8(QByteArrayView(bytes).first(textEnd));
+        if (!utf8Text) {
+            encoding = FileTextEncoding::ShiftJis;
+        } else if (headEnd >= 0 && !DecodesAlike(QByteArrayView(bytes).first(textEnd))) {
+            const qsizetype recordEnd = readUntil(kDataFileLineCount, 0);
+            encoding = DecideFileEncoding(QByteArrayView(bytes).first(recordEnd >= 0 ? recordEnd : bytes.size()));
         }
-        const qsizetype end = scanLineEnds(bytes, scanned, lines, maxLines, atEnd);
-        if (end >= 0) {
-            bytes.resize(end);
-            break;
-        }
-        if (atEnd) {
-            bytes.truncate(std::min(bytes.size(), kMaxReadBytes));
-            break;
-        }
+    } else {
+        // A load: the whole file of a few kilobytes, its lines counted only
+        // when it turns out large.
+        readUntil(maxLines, kCountLinesAfter);
+        textEnd = maxLines == INT_MAX ? bytes.size() : endOfLines(bytes, maxLines);
+        // The wanted lines include the record's: valid UTF-8 there decides
+        // for the record too (a line end never splits a character).
+        utf8Text = d->decodeUtf8(QByteArrayView(bytes).first(textEnd));
+        const qsizetype recordEnd = endOfLines(bytes, kDataFileLineCount);
+        if (!utf8Text)
+            encoding = recordEnd == textEnd ? FileTextEncoding::ShiftJis
+                                            : DecideFileEncoding(QByteArrayView(bytes).first(recordEnd));
     }
 #ifdef Q_OS_WIN
     std::fclose(file);
@@ -190,17 +220,17 @@ bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePat
 #endif
     if (!ok)
         return false;
-    if (counting)
-        d->decode(bytes);
-    else
-        d->decodeLines(bytes, maxLines);
+    // Only the lines wanted are decoded, so that whatever follows them
+    // cannot change how they read.
+    if (!utf8Text || encoding != FileTextEncoding::Utf8)
+        d->decode(QByteArrayView(bytes).first(textEnd), encoding);
     d->linesLeft = maxLines;
     return true;
 }
 
 void DataLineReader::setBytes(const QByteArray &bytes)
 {
-    d->decode(bytes);
+    d->decode(bytes, DecideFileEncoding(QByteArrayView(bytes).first(endOfLines(bytes, kDataFileLineCount))));
     d->linesLeft = INT_MAX;
 }
 
@@ -318,7 +348,7 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
 {
     DataLineReader reader;
     // The header, the 441 reply lines and the two appended lines.
-    if (!reader.openHead(path, 1 + kReplyLineCount + 2))
+    if (!reader.openHead(path, kDataFileLineCount))
         return false;
     QStringView line;
     if (!reader.readLine(line) || line != QLatin1String(kDataFileHeader))

@@ -25,6 +25,9 @@ inline constexpr char kTemporaryDataFileName[] = "VT27_Temporary_File.temp";
 constexpr int kReplyLineCount = 441;
 // Elements of a complete reply split at CR LF (the trailing empty one counts).
 constexpr int kCompleteReplyElements = 442;
+// Lines of a complete data file: the header line, the reply and the "Locate,"
+// and "Type," lines. A file's encoding is decided from these lines.
+constexpr int kDataFileLineCount = 1 + kReplyLineCount + 2;
 
 // The name a reply is stored under, without extension: "yyyymmddhhnnss" from
 // the date and time lines and the data number with at least three digits.
@@ -77,8 +80,10 @@ struct DataWriteResult {
 DataWriteResult WriteDataFile(const QStringList &reply, bool saveToDataFile, bool autoCsv,
                               const DataWriteContext &context, MeasurementRecord &record);
 
-// Reads the lines of a text file: CR LF, LF or CR ends a line; a file that is
-// not valid UTF-8 is decoded as Shift_JIS.
+// Reads the lines of a text file: CR LF, LF or CR ends a line. The file is
+// read as UTF-8 when its first kDataFileLineCount lines are valid UTF-8, else
+// as Shift_JIS, however many lines are wanted: the folder scan and a load read
+// every text of a data file alike.
 class DataLineReader {
 public:
     DataLineReader();

@@ -1,16 +1,31 @@
 #pragma once
 // Text files are written as UTF-8; a file that is not valid UTF-8 was written
-// on a Japanese Windows system and is read as Shift_JIS.
+// on a Japanese Windows system and is read as Shift_JIS. The decision is made
+// once per file and every reader of that file follows it.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace vt27 {
 
-bool IsValidUtf8(const QByteArray &bytes);
+enum class FileTextEncoding { Utf8, ShiftJis };
 
-// The text of a file's bytes: UTF-8 when valid, else Shift_JIS (bytes that are
-// neither become replacement characters).
+bool IsValidUtf8(QByteArrayView bytes);
+
+// The rule: UTF-8 when the bytes are valid UTF-8, else Shift_JIS.
+FileTextEncoding DecideFileEncoding(QByteArrayView bytes);
+
+// True when the bytes read as the same text under either decoding (ASCII
+// apart from the few control codes the Shift_JIS table moves), so that a
+// reader of these bytes alone need not know the file's decision.
+bool DecodesAlike(QByteArrayView bytes);
+
+// The bytes decoded as decided (bytes that are not valid in that encoding
+// become replacement characters).
+QString DecodeAs(QByteArrayView bytes, FileTextEncoding encoding);
+
+// The text of a file's bytes, decided by the rule above.
 QString DecodeFileText(const QByteArray &bytes);
 
 // The bytes as UTF-8: unchanged when already valid UTF-8, converted when they
