@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 
 using namespace vt27;
 using namespace vt27::test;
@@ -333,6 +334,61 @@ TEST(DayLists, RecordsOfADownloadAppearAtTheNextTabSwitch)
     app.window->SSTab1->setCurrentIndex(2);
     EXPECT_GE(app.window->saveTab->list.grid->rowCount(), 1);
     EXPECT_EQ(app.globals.index.size(), 2);
+}
+
+TEST(DayLists, TwentyThousandFilesListTheNewestOnEveryTab)
+{
+    // Well past the old limit of 9,999 files, and the newest file comes last
+    // in name order: it must still be listed everywhere.
+    ListApp app;
+    RecordValues copy;
+    copy.Date = QStringLiteral("2013/06/01");
+    copy.DeviceName = QStringLiteral("Copy");
+    const QString original = WriteDataFileFixture(app.data.path(), copy, QStringLiteral("20130601000000000.VDF"));
+    constexpr int kCopies = 20000;
+    for (int k = 1; k < kCopies; ++k) {
+        const QString name = QStringLiteral("201306010%1.VDF").arg(k, 8, 10, QChar(u'0'));
+        std::error_code error;
+        std::filesystem::create_hard_link(QFile::encodeName(original).toStdString(),
+                                          QFile::encodeName(app.data.file(name)).toStdString(), error);
+        ASSERT_FALSE(error) << error.message();
+    }
+    RecordValues newest;
+    newest.Date = QStringLiteral("2013/10/15");
+    newest.DeviceName = QStringLiteral("Newest");
+    WriteDataFileFixture(app.data.path(), newest, QStringLiteral("20131015120000001.VDF"));
+    const int newestPosition = int(kRecords.size()) + kCopies + 1;
+
+    for (int tab : {1, 2, 3}) {
+        app.list(tab).picker->setDate(QDate(2013, 10, 15));
+        app.showTab(tab);
+        ASSERT_EQ(app.globals.index.size(), newestPosition) << "tab " << tab;
+        EXPECT_EQ(app.column(tab, 4), QStringList{"Newest"}) << "tab " << tab;
+        EXPECT_EQ(app.column(tab, 0), QStringList{QString::number(newestPosition)}) << "tab " << tab;
+        // Selected beyond the old table of 10000 flags, and walked by the commands.
+        app.grid(tab)->setCheckState(0, Qt::Checked);
+        EXPECT_EQ(app.selectedFiles(), QStringList{"20131015120000001.VDF"}) << "tab " << tab;
+    }
+
+    // A day of 20,000 rows fills; Select All reaches every one of them.
+    app.list(2).picker->setDate(QDate(2013, 6, 1));
+    ASSERT_EQ(app.grid(2)->rowCount(), kCopies);
+    EXPECT_EQ(app.grid(2)->text(kCopies - 1, 0), QString::number(int(kRecords.size()) + kCopies));
+    app.list(2).selectAll->click();
+    EXPECT_EQ(app.globals.selection.count(), kCopies);
+    EXPECT_EQ(app.grid(2)->checkState(kCopies - 1), Qt::Checked);
+}
+
+TEST(DayLists, TheTabSwitchShowsTheBusyCursorWhileItScans)
+{
+    ListApp app;
+    std::vector<Qt::CursorShape> seen;
+    QObject::connect(app.grid(2)->model(), &QAbstractItemModel::modelReset, [&seen] {
+        seen.push_back(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+    });
+    app.showTab(2);
+    EXPECT_EQ(seen, std::vector<Qt::CursorShape>{Qt::WaitCursor});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "restored after the scan";
 }
 
 TEST(DayLists, VersionLabelOnEveryTabClickAndNoListTabWhileBusy)
