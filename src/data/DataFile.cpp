@@ -122,31 +122,52 @@ bool DataLineReader::openHead(const QString &path, int maxLines)
 
 bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePath, int maxLines)
 {
-    d->text.clear();
-    d->pos = 0;
     // Plain system calls: the folder scan opens thousands of files and needs
     // a few hundred bytes of each (about 400 for the first 21 lines); a load
     // reads the whole file of some 8 KiB.
 #ifdef Q_OS_WIN
+    d->text.clear();
+    d->pos = 0;
     std::FILE *file = _wfopen(nativePath, L"rb");
     if (!file)
         return false;
-    auto readSome = [file](char *to, qsizetype size) -> qsizetype {
-        const size_t got = std::fread(to, 1, size_t(size), file);
-        return std::ferror(file) ? -1 : qsizetype(got);
-    };
+    const bool ok = readHead(
+        [file](char *to, qsizetype size) -> qsizetype {
+            const size_t got = std::fread(to, 1, size_t(size), file);
+            return std::ferror(file) ? -1 : qsizetype(got);
+        },
+        maxLines);
+    std::fclose(file);
+    return ok;
 #else
-    const int fd = ::open(nativePath, O_RDONLY | O_CLOEXEC);
+    return openHeadAt(AT_FDCWD, nativePath, maxLines);
+#endif
+}
+
+#ifndef Q_OS_WIN
+bool DataLineReader::openHeadAt(int folderFd, const char *name, int maxLines)
+{
+    d->text.clear();
+    d->pos = 0;
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    auto readSome = [fd](char *to, qsizetype size) -> qsizetype {
-        for (;;) {
-            const ssize_t got = ::read(fd, to, size_t(size));
-            if (got >= 0 || errno != EINTR)
-                return qsizetype(got);
-        }
-    };
+    const bool ok = readHead(
+        [fd](char *to, qsizetype size) -> qsizetype {
+            for (;;) {
+                const ssize_t got = ::read(fd, to, size_t(size));
+                if (got >= 0 || errno != EINTR)
+                    return qsizetype(got);
+            }
+        },
+        maxLines);
+    ::close(fd);
+    return ok;
+}
 #endif
+
+bool DataLineReader::readHead(const std::function<qsizetype(char *, qsizetype)> &readSome, int maxLines)
+{
     QByteArray &bytes = d->head;
     bytes.resize(0);
     qsizetype chunk = maxLines <= 64 ? 1024 : 16384;
@@ -213,11 +234,6 @@ bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePat
             encoding = recordEnd == textEnd ? FileTextEncoding::ShiftJis
                                             : DecideFileEncoding(QByteArrayView(bytes).first(recordEnd));
     }
-#ifdef Q_OS_WIN
-    std::fclose(file);
-#else
-    ::close(fd);
-#endif
     if (!ok)
         return false;
     // Only the lines wanted are decoded, so that whatever follows them

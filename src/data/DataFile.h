@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace vt27 {
@@ -98,6 +99,10 @@ public:
     bool openHead(const QString &path, int maxLines);
     // The same with the operating system's own form of the path.
     bool openHead(const std::filesystem::path::value_type *nativePath, int maxLines);
+#ifndef _WIN32
+    // The same for a file of an open folder (no walk along the path).
+    bool openHeadAt(int folderFd, const char *name, int maxLines);
+#endif
     // Uses bytes already in memory.
     void setBytes(const QByteArray &bytes);
 
@@ -108,6 +113,7 @@ public:
     bool atEnd() const;
 
 private:
+    bool readHead(const std::function<qsizetype(char *, qsizetype)> &readSome, int maxLines);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

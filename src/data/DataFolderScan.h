@@ -32,9 +32,26 @@ NativeString NativeFolder(const QString &folder);
 QString FromNative(const NativeString &name);
 
 // The folder's data files (extension VDF in any letter case, regular files,
-// hidden ones left out) in index order: by name without regard to case.
+// hidden ones left out) in the order the system lists them.
 std::vector<ListedFile> ListDataFiles(const NativeString &folder, bool withStamps);
+// Index order: by name without regard to case.
 bool IndexOrderLess(const NativeString &a, const NativeString &b);
+void SortIndexOrder(std::vector<ListedFile> &files);
+
+// The data folder held open while its files are read, so that each file is
+// opened without walking the folder's path again.
+class DataFolderHandle {
+public:
+    explicit DataFolderHandle(NativeString folder);   // as NativeFolder gives it
+    ~DataFolderHandle();
+    DataFolderHandle(const DataFolderHandle &) = delete;
+    DataFolderHandle &operator=(const DataFolderHandle &) = delete;
+    bool openHead(DataLineReader &reader, const NativeString &name, int maxLines);
+
+private:
+    NativeString m_path;
+    int m_fd = -1;
+};
 
 enum class EntryRead {
     Indexed,       // a data file: the entry is filled
@@ -42,6 +59,7 @@ enum class EntryRead {
     Unreadable,    // the file could not be opened or read (perhaps for now)
 };
 // Reads the first 21 lines of a data file into the entry (FileName untouched).
-EntryRead ReadIndexEntry(DataLineReader &reader, const NativeString &path, DataIndexEntry &entry);
+EntryRead ReadIndexEntry(DataLineReader &reader, DataFolderHandle &folder, const NativeString &name,
+                         DataIndexEntry &entry);
 
 }  // namespace vt27

@@ -115,9 +115,38 @@ bool hasDataFileExtension(const NativeString &name)
 
 }  // namespace
 
-EntryRead ReadIndexEntry(DataLineReader &reader, const NativeString &path, DataIndexEntry &entry)
+DataFolderHandle::DataFolderHandle(NativeString folder) : m_path(std::move(folder))
 {
-    if (!reader.openHead(path.c_str(), kHeadLines))
+#ifndef Q_OS_WIN
+    m_fd = ::open(m_path.empty() ? "." : m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+DataFolderHandle::~DataFolderHandle()
+{
+#ifndef Q_OS_WIN
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+}
+
+bool DataFolderHandle::openHead(DataLineReader &reader, const NativeString &name, int maxLines)
+{
+#ifndef Q_OS_WIN
+    if (m_fd >= 0)
+        return reader.openHeadAt(m_fd, name.c_str(), maxLines);
+#endif
+    const size_t folderLength = m_path.size();
+    m_path += name;
+    const bool ok = reader.openHead(m_path.c_str(), maxLines);
+    m_path.resize(folderLength);
+    return ok;
+}
+
+EntryRead ReadIndexEntry(DataLineReader &reader, DataFolderHandle &folder, const NativeString &name,
+                         DataIndexEntry &entry)
+{
+    if (!folder.openHead(reader, name, kHeadLines))
         return EntryRead::Unreadable;
     QStringView line;
     if (!reader.readLine(line) || !line.contains(QLatin1String(kDataFileHeader)))
@@ -220,9 +249,35 @@ std::vector<ListedFile> ListDataFiles(const NativeString &folder, bool withStamp
     }
     ::closedir(dir);
 #endif
-    std::sort(files.begin(), files.end(),
-              [](const ListedFile &a, const ListedFile &b) { return IndexOrderLess(a.name, b.name); });
     return files;
+}
+
+void SortIndexOrder(std::vector<ListedFile> &files)
+{
+    // Sorted by keys in capitals, compared as plain bytes: a folder of a
+    // hundred thousand names sorts several times faster than through
+    // IndexOrderLess, with the same order.
+    struct Keyed {
+        NativeString key;
+        ListedFile *file;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(files.size());
+    for (ListedFile &f : files) {
+        NativeString key = f.name;
+        for (NativeChar &c : key)
+            c = upperAscii(c);
+        keyed.push_back({std::move(key), &f});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        const int order = a.key.compare(b.key);
+        return order != 0 ? order < 0 : a.file->name < b.file->name;
+    });
+    std::vector<ListedFile> sorted;
+    sorted.reserve(files.size());
+    for (Keyed &k : keyed)
+        sorted.push_back(std::move(*k.file));
+    files = std::move(sorted);
 }
 
 void ScanDataFolder(const QString &dataFolder, DataIndex &index, SelectionFlags &flags, DataIndexCache *cache)
@@ -235,18 +290,17 @@ void ScanDataFolder(const QString &dataFolder, DataIndex &index, SelectionFlags 
     // Entries are refilled in place and the rest dropped at the end.
     int filled = 0;
     if (!dataFolder.isEmpty()) {
-        NativeString path = NativeFolder(dataFolder);
-        const size_t folderLength = path.size();
-        const std::vector<ListedFile> files = ListDataFiles(path, false);
+        const NativeString path = NativeFolder(dataFolder);
+        std::vector<ListedFile> files = ListDataFiles(path, false);
+        SortIndexOrder(files);
         index.Entries.reserve(files.size());
         DataLineReader reader;
+        DataFolderHandle folder(path);
         for (const ListedFile &file : files) {
             if (filled == index.size())
                 index.Entries.emplace_back();
             DataIndexEntry &entry = index.Entries[filled];
-            path.resize(folderLength);
-            path += file.name;
-            if (ReadIndexEntry(reader, path, entry) != EntryRead::Indexed)
+            if (ReadIndexEntry(reader, folder, file.name, entry) != EntryRead::Indexed)
                 continue;
             entry.FileName = FromNative(file.name);
             ++filled;

@@ -56,8 +56,11 @@ public:
             latin1 = latin1 && c.unicode() < 0x100;
         if (latin1) {
             number(quint32(text.size()) | kLatin1Text);
-            const QByteArray bytes = text.toLatin1();
-            m_out.append(bytes);
+            const qsizetype at = m_out.size();
+            m_out.resize(at + text.size());
+            char *to = m_out.data() + at;
+            for (QChar c : text)
+                *to++ = char(c.unicode());
         } else {
             number(quint32(text.size()));
             m_out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -233,6 +236,7 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
         m_dataFolder = folder;
         m_path = FileFor(folder);
         m_files.clear();
+        m_byName.clear();
         m_diskStamp = stampOf(m_path);
         m_counts.loaded = !m_path.isEmpty() && loadCache(m_path, m_dataFolder, m_files);
         m_ready = true;
@@ -243,33 +247,49 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
     }
 
     const std::int64_t settledBefore = nowNanoseconds() - kSettleNanoseconds;
-    NativeString path = NativeFolder(dataFolder);
-    const size_t folderLength = path.size();
-    const std::vector<ListedFile> listed = ListDataFiles(path, true);
+    const NativeString path = NativeFolder(dataFolder);
+    std::vector<ListedFile> listed = ListDataFiles(path, true);
     m_counts.listed = int(listed.size());
 
-    // The listing and the cache run in the same order: walk them side by side.
+    // Known files take their place from the cache, which is in index order;
+    // only new names are sorted, then merged in.
+    if (m_byName.size() != m_files.size()) {
+        m_byName.clear();
+        m_byName.reserve(m_files.size());
+        for (size_t k = 0; k < m_files.size(); ++k)
+            m_byName.emplace(std::basic_string_view<NativeString::value_type>(m_files[k].name), k);
+    }
+    std::vector<ListedFile *> atCached(m_files.size(), nullptr);
+    std::vector<ListedFile> fresh;
+    for (ListedFile &l : listed) {
+        const auto it = m_byName.find(std::basic_string_view<NativeString::value_type>(l.name));
+        if (it != m_byName.end())
+            atCached[it->second] = &l;
+        else
+            fresh.push_back(std::move(l));
+    }
+    SortIndexOrder(fresh);
+    bool changed = !fresh.empty();
+
+    // Nothing new, gone or changed: the index stands (the usual tab switch).
+    bool same = !changed;
+    for (size_t k = 0; k < m_files.size() && same; ++k)
+        same = atCached[k] && atCached[k]->stamp == m_files[k].stamp && m_files[k].settled;
+    if (same) {
+        if (&index != m_filled || index.Entries.data() != m_filledData || index.Entries.size() != m_filledSize)
+            fillIndex(index);
+        return;
+    }
+
     std::vector<File> next;
     next.reserve(listed.size());
-    bool changed = false;
-    size_t j = 0;
     DataLineReader reader;
-    for (const ListedFile &l : listed) {
-        while (j < m_files.size() && IndexOrderLess(m_files[j].name, l.name)) {
-            ++j;
-            changed = true;   // a deleted file
-        }
-        File *known = j < m_files.size() && m_files[j].name == l.name ? &m_files[j++] : nullptr;
-        if (known && known->stamp == l.stamp && known->settled) {
-            next.push_back(std::move(*known));
-            continue;
-        }
+    DataFolderHandle handle(path);
+    auto readFile = [&](const ListedFile &l, const File *known) {
         File file;
         file.name = l.name;
         file.stamp = l.stamp;
-        path.resize(folderLength);
-        path += l.name;
-        const EntryRead read = ReadIndexEntry(reader, path, file.entry);
+        const EntryRead read = ReadIndexEntry(reader, handle, l.name, file.entry);
         ++m_counts.read;
         file.indexed = read == EntryRead::Indexed;
         if (file.indexed)
@@ -281,10 +301,34 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
         changed = changed || !known || known->stamp != file.stamp || known->settled != file.settled ||
                   known->indexed != file.indexed;
         next.push_back(std::move(file));
+    };
+    size_t f = 0;
+    for (size_t k = 0; k < m_files.size(); ++k) {
+        const ListedFile *l = atCached[k];
+        if (!l) {
+            changed = true;   // a deleted file
+            continue;
+        }
+        for (; f < fresh.size() && IndexOrderLess(fresh[f].name, l->name); ++f)
+            readFile(fresh[f], nullptr);
+        File &known = m_files[k];
+        if (known.stamp == l->stamp && known.settled)
+            next.push_back(std::move(known));
+        else
+            readFile(*l, &known);
     }
-    changed = changed || j < m_files.size();
+    for (; f < fresh.size(); ++f)
+        readFile(fresh[f], nullptr);
+    m_byName.clear();   // its views pointed into the names just moved
     m_files = std::move(next);
 
+    fillIndex(index);
+    if (changed && !m_path.isEmpty())
+        m_counts.saved = save();
+}
+
+void DataIndexCache::fillIndex(DataIndex &index)
+{
     size_t count = 0;
     for (const File &f : m_files)
         count += f.indexed ? 1 : 0;
@@ -293,9 +337,9 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
     for (const File &f : m_files)
         if (f.indexed)
             index.Entries[k++] = f.entry;
-
-    if (changed && !m_path.isEmpty())
-        m_counts.saved = save();
+    m_filled = &index;
+    m_filledData = index.Entries.data();
+    m_filledSize = index.Entries.size();
 }
 
 // Written whole through a temporary file and a rename, under a lock shared

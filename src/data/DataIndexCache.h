@@ -8,6 +8,8 @@
 #include "data/DataIndex.h"
 
 #include <QString>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vt27 {
@@ -46,13 +48,21 @@ public:
 
 private:
     bool save();
+    void fillIndex(DataIndex &index);
 
     QString m_cacheFolder;
     QString m_dataFolder;   // absolute; the folder m_files describe
     QString m_path;         // its cache file; empty when kept in memory
     bool m_ready = false;
     std::vector<File> m_files;   // in index order
+    // Position of each name in m_files; the views point into m_files' names.
+    std::unordered_map<std::basic_string_view<NativeString::value_type>, size_t> m_byName;
     FileStamp m_diskStamp;       // the cache file as this cache last read or wrote it
+    // The index this cache filled last, as it stood then: left alone while
+    // nothing changes.
+    const DataIndex *m_filled = nullptr;
+    const DataIndexEntry *m_filledData = nullptr;
+    size_t m_filledSize = 0;
     Counts m_counts;
 };
 
