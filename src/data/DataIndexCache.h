@@ -19,6 +19,11 @@ public:
     // Keeps one cache file per data folder in `cacheFolder`; an empty folder
     // keeps the cache in memory only.
     explicit DataIndexCache(QString cacheFolder = DefaultFolder());
+    // Its name table points into its own entries: moved, never copied.
+    DataIndexCache(const DataIndexCache &) = delete;
+    DataIndexCache &operator=(const DataIndexCache &) = delete;
+    DataIndexCache(DataIndexCache &&) = default;
+    DataIndexCache &operator=(DataIndexCache &&) = default;
     // The program's folder in the user's cache folder.
     static QString DefaultFolder();
     // The cache file of a data folder.
