@@ -219,9 +219,9 @@ static void BM_PlainScan(benchmark::State &state)
 }
 BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// A day list of 5,000 rows: filled into the grid and painted, against
+// A day list of 5,000 rows filled into the grid (and painted), against
 // building the same rows' texts without a window.
-static void BM_FillDayList(benchmark::State &state)
+static void BM_FillDayList(benchmark::State &state, bool paint)
 {
     DataIndex index;
     for (int n = 0; n < kDayRows; ++n)
@@ -236,33 +236,15 @@ static void BM_FillDayList(benchmark::State &state)
         state, 1, 3,
         [&](int) {
             ShowDayListRows(&grid, RefillDayList(index, filter, flags), flags);
-            grid.viewport()->repaint();
+            if (paint)
+                grid.viewport()->repaint();
         },
         [&](int) { benchmark::DoNotOptimize(RefillDayList(index, filter, flags)); });
     if (grid.rowCount() != kDayRows)
         state.SkipWithError("rows missing");
 }
-BENCHMARK(BM_FillDayList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
-
-// The same fill without the paint that follows it.
-static void BM_FillDayListUnpainted(benchmark::State &state)
-{
-    DataIndex index;
-    for (int n = 0; n < kDayRows; ++n)
-        index.Entries.push_back(dayEntry(n));
-    const DayListFilter filter{QDate(2014, 1, 1), 1, true, 0.0, {}};
-    SelectionFlags flags;
-    DayListGrid grid;
-    grid.resize(600, 300);
-    grid.show();
-    QApplication::processEvents();
-    runPaired(
-        state, 1, 3, [&](int) { ShowDayListRows(&grid, RefillDayList(index, filter, flags), flags); },
-        [&](int) { benchmark::DoNotOptimize(RefillDayList(index, filter, flags)); });
-    if (grid.rowCount() != kDayRows)
-        state.SkipWithError("rows missing");
-}
-BENCHMARK(BM_FillDayListUnpainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK_CAPTURE(BM_FillDayList, painted, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK_CAPTURE(BM_FillDayList, unpainted, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 int main(int argc, char **argv)
 {
