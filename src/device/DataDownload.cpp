@@ -1,16 +1,19 @@
 #include "device/DataDownload.h"
 
 #include "common/Conventions.h"
+#include "data/Convert.h"
 #include "data/DataFile.h"
 #include "device/ReplyText.h"
 #include "device/UploadErase.h"
 #include "common/ProgramFolder.h"
+#include "common/UiText.h"
 
 namespace vt27 {
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kRecordsNotStoredText = 6002;
 const QString kNg = QStringLiteral("NG,");
 
 void LogBlock(CommLog &log, const QString &block)
@@ -174,6 +177,12 @@ bool ReceiveDataBlock(OperationContext &ctx)
         LogLoadError(log, kDownloadShort, QString::number(elements.size() - 1));
         return Fail(ctx, kDownloadShort);
     }
+    if (written.Status != DataWriteStatus::Written) {
+        // Garbled on the line: a file that does not load is not a stored record.
+        LogBlock(log, block.text());
+        LogLoadError(log, kDownloadUnreadable, written.Path);
+        return Fail(ctx, kDownloadUnreadable);
+    }
     const bool csvRemembered = ctx.state.SaveToDataFile && autoCsv;
     if (!csvRemembered && log.level() == 2)
         LogBlock(log, block.text());
@@ -195,18 +204,25 @@ bool RecordLoader::Tick()
         return true;   // a tick during a transfer is skipped
     m_inTick = true;
     bool stored = false;
+    bool portFailed = false;
     try {
         m_ctx.link.SendCommand(QStringLiteral("D,") + QString::number(m_number));
         stored = ReceiveDataBlock(m_ctx);
     } catch (const PortError &) {
         m_ctx.state.DownloadError = kDownloadSilent;
+        portFailed = true;
     }
+    // A port that failed inside the receiver has been closed.
+    if ((portFailed || !m_ctx.link.PortOpen()) && m_lineLostAt == 0)
+        m_lineLostAt = m_number;
     if (stored) {
         ++m_stored;
         m_files << m_ctx.state.LastDataFilePath;
     }
     const int error = m_ctx.state.DownloadError;
     if (error == kDownloadOk || error == kDownloadRefused || m_retries >= kLoadTriesPerRecord - 1) {
+        if (error != kDownloadOk && error != kDownloadRefused)
+            m_failures.append(RecordFailure{m_number, error});
         ++m_number;
         m_retries = 0;
     } else {
@@ -214,6 +230,16 @@ bool RecordLoader::Tick()
     }
     m_inTick = false;
     return true;
+}
+
+QList<int> RecordLoader::NotStoredNumbers() const
+{
+    QList<int> numbers;
+    for (const RecordFailure &failure : m_failures)
+        numbers << failure.Number;
+    if (m_retries > 0 && m_number <= m_last)
+        numbers << m_number;   // cancelled between the tries of a failing number
+    return numbers;
 }
 
 void RunRecordLoader(RecordLoader &loader, const std::function<void(const RecordLoader &)> &progress)
@@ -226,6 +252,14 @@ void RunRecordLoader(RecordLoader &loader, const std::function<void(const Record
     }
 }
 
+QString NotStoredMessage(const QList<int> &numbers)
+{
+    QStringList names;
+    for (int number : numbers)
+        names << FormatZeroPadded(number, 3);
+    return UiText(kRecordsNotStoredText) + QStringLiteral("\r\n") + NamedFileList(names);
+}
+
 void LoadDataButton(OperationContext &ctx)
 {
     ctx.link.SetState(DeviceState::Communicating);
@@ -234,7 +268,10 @@ void LoadDataButton(OperationContext &ctx)
     if (Connect(ctx.link, ctx.view)) {
         RecordLoader loader(ctx);
         ctx.view.RunLoadDialog(loader);
-        if (ctx.view.AskEraseMeasuredData())
+        const QList<int> notStored = loader.NotStoredNumbers();
+        if (!notStored.isEmpty())
+            ctx.view.ShowError(ctx.view.Caption(), NotStoredMessage(notStored));
+        else if (ctx.view.AskEraseMeasuredData())
             StartUploadOrErase(ctx, UploadMode::EraseMeasured);
     }
     ctx.view.SetControlsEnabled(true);
