@@ -7,6 +7,8 @@ packages=(
   # build
   build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev zlib1g-dev
+  # optimisation (parameter estimation of the analysis)
+  libnlopt-dev libnlopt-cxx-dev
   # headless windows, pseudo-terminals, Japanese glyphs
   xvfb xauth socat fonts-noto-cjk
   # screenshots and PDF checks
