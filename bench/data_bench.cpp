@@ -23,6 +23,8 @@
 #include "data/CsvExport.h"
 #include "data/DataFile.h"
 #include "data/DataIndex.h"
+#include "PairedRuns.h"
+#include "SampleData.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,38 +40,12 @@
 #include <vector>
 
 using namespace vt27;
+using namespace vt27::bench;
 
 namespace {
 
 constexpr int kFolderFiles = 9999;
 constexpr int kConvertedRecords = 1000;
-
-// A plausible reply of 441 lines and the empty element after the last CR LF.
-QStringList sampleReply(int number)
-{
-    QStringList r;
-    const auto line = [&r](const QString &label, const QString &value) {
-        r << QStringLiteral("%1,%2,%3").arg(r.size()).arg(label, value);
-    };
-    line("No", QString::number(number));
-    line("Date", QStringLiteral("2013/05/%1").arg(1 + number % 28, 2, 10, QChar(u'0')));
-    line("Time", QStringLiteral("%1:%2:%3").arg(number / 3600 % 24, 2, 10, QChar(u'0'))
-                     .arg(number / 60 % 60, 2, 10, QChar(u'0')).arg(number % 60, 2, 10, QChar(u'0')));
-    line("Name", QStringLiteral("Module %1").arg(number % 17));
-    const char *rest[] = {"100", "10", "4", "120", "1000", "1", "1000", "2", "5.123", "40.5", "150.25", "4.75",
-                          "31.63", "14.2", "0.724", "812.5", "45.5", "6.4", "37.6", "185.5", "5.9", "31.4", "15.1",
-                          "0", "1000", "25", "25.5", "7", "1.2", "0.002", "-0.1", "0.5", "0.001", "2", "1"};
-    for (const char *v : rest)
-        line(QStringLiteral("V"), QString::fromLatin1(v));
-    r << QStringLiteral("No,Voltage,Current");
-    for (int i = 0; i < 400; ++i) {
-        const double v = 40.5 * i / 399.0;
-        const double c = 5.123 * (1.0 - std::pow(v / 40.5, 12));
-        r << QStringLiteral("%1,%2,%3").arg(i).arg(v, 0, 'f', 3).arg(c, 0, 'f', 3);
-    }
-    r << QStringLiteral("End") << QString();
-    return r;
-}
 
 struct Folder {
     QTemporaryDir dir;
@@ -92,9 +68,7 @@ struct Folder {
             QStringList reply = sampleReply(n % 1000);
             reply[2] = QStringLiteral("2,Time,%1:%2:%3").arg(n / 3600, 2, 10, QChar(u'0'))
                            .arg(n / 60 % 60, 2, 10, QChar(u'0')).arg(n % 60, 2, 10, QChar(u'0'));
-            reply.removeLast();
-            const QByteArray bytes = (QStringLiteral("VT-27 Data File\r\n") + reply.join(QStringLiteral("\r\n"))
-                                      + QStringLiteral("\r\nLocate,Site\r\nType,Type\r\n")).toUtf8();
+            const QByteArray bytes = sampleDataFileBytes(reply);
             const QString path = QDir(data).filePath(BuildDataFileBaseName(reply) + QStringLiteral(".VDF"));
             paths.push_back(QFile::encodeName(path).toStdString());
             std::FILE *out = std::fopen(paths.back().c_str(), "wb");
@@ -115,87 +89,6 @@ Folder &folder()
 {
     static Folder f;
     return f;
-}
-
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double quantile(std::vector<double> values, double q)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[size_t(q * double(values.size() - 1) + 0.5)];
-}
-
-// Runs the subject and its baseline on the same block of work, block after
-// block, the order swapped from block to block, so that whatever else the machine is
-// doing slows both alike; every block pair gives one ratio. The reported time
-// is the subject's; the counters give the median ratio with its quartiles, by
-// wall time and by the thread's CPU time (user and system, so the file system
-// work stays in; on a busy shared machine the wall times also hold waits for a
-// core and for the disk, the CPU times do not).
-//
-// Blocks are numbered on from round to round (block n is part n % blocks of
-// round n / blocks), so that a writer can spread its rounds over several
-// folders. `warmUpRounds` untimed rounds come first: the timed ones then find
-// every file in the page cache and replace files that exist.
-//
-// `warm`, when given, runs untimed before each side of a pair (reading the
-// block's files again), so that neither side finds them in the processor's
-// caches just because the other side has read them a moment before.
-template <typename Subject, typename Baseline, typename Warm = void (*)(int)>
-void runPaired(benchmark::State &state, int blocks, int warmUpRounds, Subject subject, Baseline baseline,
-               Warm warm = [](int) {})
-{
-    using Clock = std::chrono::steady_clock;
-    int n = 0;
-    for (; n < warmUpRounds * blocks; ++n) {
-        subject(n);
-        baseline(n);
-    }
-    std::vector<double> ratios, cpuRatios;
-    double baselineTotal = 0;
-    for (auto _ : state) {
-        double subjectTime = 0;
-        for (int b = 0; b < blocks; ++b, ++n) {
-            double times[2] = {0, 0};   // subject, baseline
-            double cpu[2] = {0, 0};
-            // Every block goes first as often as second over the rounds.
-            const bool subjectFirst = (n % blocks + n / blocks) % 2 == 0;
-            for (int k = 0; k < 2; ++k) {
-                const bool runSubject = (k == 0) == subjectFirst;
-                warm(n);
-                const auto start = Clock::now();
-                const double cpuStart = threadCpuSeconds();
-                if (runSubject)
-                    subject(n);
-                else
-                    baseline(n);
-                cpu[runSubject ? 0 : 1] = threadCpuSeconds() - cpuStart;
-                times[runSubject ? 0 : 1] = std::chrono::duration<double>(Clock::now() - start).count();
-            }
-            subjectTime += times[0];
-            baselineTotal += times[1];
-            if (times[1] > 0)
-                ratios.push_back(times[0] / times[1]);
-            if (cpu[1] > 0)
-                cpuRatios.push_back(cpu[0] / cpu[1]);
-        }
-        state.SetIterationTime(subjectTime);
-    }
-    state.counters["baseline_ms"] = baselineTotal * 1e3 / std::max<double>(1, double(state.iterations()));
-    state.counters["ratio"] = quantile(ratios, 0.5);
-    state.counters["ratio_q1"] = quantile(ratios, 0.25);
-    state.counters["ratio_q3"] = quantile(ratios, 0.75);
-    state.counters["cpu_ratio"] = quantile(cpuRatios, 0.5);
-    state.counters["cpu_q1"] = quantile(cpuRatios, 0.25);
-    state.counters["cpu_q3"] = quantile(cpuRatios, 0.75);
-    state.counters["pairs"] = double(ratios.size());
 }
 
 // Loading and conversion go in blocks of this many records (ten blocks).
@@ -321,41 +214,6 @@ static void BM_ConvertSelectedData(benchmark::State &state)
         state.SkipWithError("conversion failed");
 }
 BENCHMARK(BM_ConvertSelectedData)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
-
-namespace {
-
-// Prints the ratios again after the table, one line each.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            const auto value = [&r](const char *name) {
-                const auto it = r.counters.find(name);
-                return it == r.counters.end() ? 0.0 : it->second.value;
-            };
-            if (r.error_occurred || r.counters.find("ratio") == r.counters.end())
-                continue;
-            char line[256];
-            std::snprintf(line, sizeof line, "%-24s / baseline = %.2f [%.2f, %.2f] (cpu %.2f [%.2f, %.2f]) over %.0f pairs",
-                          r.run_name.function_name.c_str(), value("ratio"), value("ratio_q1"), value("ratio_q3"),
-                          value("cpu_ratio"), value("cpu_q1"), value("cpu_q3"), value("pairs"));
-            m_lines.push_back(line);
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const std::string &l : m_lines)
-            std::printf("ratio %s\n", l.c_str());
-    }
-
-private:
-    std::vector<std::string> m_lines;
-};
-
-}  // namespace
 
 int main(int argc, char **argv)
 {

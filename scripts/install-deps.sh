@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev zlib1g-dev
   # optimisation (parameter estimation, module model fits); Lambert W (Boost.Math)
   libnlopt-dev libnlopt-cxx-dev libboost-dev
   # headless windows, pseudo-terminals, Japanese glyphs

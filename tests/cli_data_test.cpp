@@ -2,10 +2,13 @@
 
 #include "data/CsvExport.h"
 #include "data/DataFile.h"
+#include "data/DataIndex.h"
+#include "data/DataIndexCache.h"
 #include "support/DataFileFixture.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -144,4 +147,32 @@ TEST_F(CliData, ScanPrintsDayListRows)
     EXPECT_EQ(r.out.count('\n'), 1);
     EXPECT_EQ(tool(home, {QStringLiteral("scan"), dir.path(), QStringLiteral("--date"), QStringLiteral("May")}).status, 2);
     EXPECT_EQ(tool(home, {QStringLiteral("scan"), dir.file(QStringLiteral("nowhere"))}).status, 1);
+}
+
+TEST_F(CliData, ScanSharesTheApplicationsIndexCacheUnlessTold)
+{
+    for (const QString &path : paths) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime(QDate(2013, 5, 21), QTime(18, 0)), QFileDevice::FileModificationTime);
+    }
+    // The tool runs with this program's cache folder (the test's own).
+    DataIndexCache app;
+    const QString cacheFile = app.FileFor(dir.path());
+    QFile::remove(cacheFile);
+    const ToolRun plain = tool(home, {QStringLiteral("scan"), dir.path(), QStringLiteral("--no-cache")});
+    ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(cacheFile)) << "--no-cache leaves the cache alone";
+    const ToolRun cached = tool(home, {QStringLiteral("scan"), dir.path()});
+    ASSERT_EQ(cached.status, 0) << cached.err.toStdString();
+    EXPECT_EQ(cached.out, plain.out);
+    ASSERT_TRUE(QFileInfo::exists(cacheFile));
+    // What the tool read, the application reuses.
+    DataIndex index;
+    SelectionFlags flags;
+    ScanDataFolder(dir.path(), index, flags, &app);
+    EXPECT_TRUE(app.LastScan().loaded);
+    EXPECT_EQ(app.LastScan().read, 0);
+    EXPECT_EQ(index.size(), 2);
+    EXPECT_EQ(tool(home, {QStringLiteral("scan"), dir.path()}).out, plain.out);
 }

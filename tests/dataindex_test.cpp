@@ -141,8 +141,9 @@ TEST(ScanDataFolder, RescanMatchesAFreshScan)
         EXPECT_EQ(a.*field, b.*field);
 }
 
-TEST(ScanDataFolder, StopsAt9999Entries)
+TEST(ScanDataFolder, IndexesEveryFileWhateverTheirNumber)
 {
+    // The newest files come last in name order: a limit would hide them.
     TempDir dir;
     const QByteArray bytes = "VT-27 Data File\r\n0,No,1\r\n";
     for (int i = 0; i < 10001; ++i)
@@ -150,8 +151,8 @@ TEST(ScanDataFolder, StopsAt9999Entries)
     DataIndex index;
     SelectionFlags flags;
     ScanDataFolder(dir.path(), index, flags);
-    ASSERT_EQ(index.size(), kMaxIndexedFiles);
-    EXPECT_EQ(index.Entries.back().FileName, QStringLiteral("00000000000009998.VDF"));
+    ASSERT_EQ(index.size(), 10001);
+    EXPECT_EQ(index.Entries.back().FileName, QStringLiteral("00000000000010000.VDF"));
 }
 
 TEST(FillDayList, DateSpanIrradianceAndNameRules)
@@ -232,9 +233,19 @@ TEST(SelectionFlags, SetAllTouchesOnlyListedRows)
     flags.set(1, true);
     EXPECT_EQ(flags.selectedPositions(1), std::vector<int>{});
     flags.set(-1, true);
-    flags.set(kDataIndexCapacity, true);
-    EXPECT_FALSE(flags.isSet(kDataIndexCapacity));
+    EXPECT_FALSE(flags.isSet(-1));
     EXPECT_EQ(flags.count(), 1);
+    // Any position of a large index can be selected and is walked in order.
+    flags.set(25000, true);
+    flags.set(10000, true);
+    flags.set(30000, false);
+    EXPECT_TRUE(flags.isSet(25000));
+    EXPECT_FALSE(flags.isSet(30000));
+    EXPECT_EQ(flags.selectedPositions(), (std::vector<int>{1, 10000, 25000}));
+    EXPECT_EQ(flags.selectedPositions(25000), (std::vector<int>{1, 10000}));
+    flags.clear();
+    EXPECT_EQ(flags.count(), 0);
+    EXPECT_FALSE(flags.isSet(25000));
 }
 
 TEST(SortListByColumn, DirectionBelongsToTheList)

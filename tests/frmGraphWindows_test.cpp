@@ -43,7 +43,7 @@ void CopyTestRecords(const TempDir &data)
 }
 
 // The irradiance tab showing the records of one day.
-QTableWidget &ShowIrrDay(AppFixture &app, QDate day)
+DayListGrid &ShowIrrDay(AppFixture &app, QDate day)
 {
     app.window->irrTab->list.picker->setDate(day);
     app.window->SSTab1->setCurrentIndex(kIrrTab);
@@ -122,7 +122,7 @@ TEST(RecordGraphWindow, ViewGraphButtonsOpenOnlyWhatTheyShould)
     frmMainGraphTab &g = *w.graphTab;
     g.list.picker->setDate(QDate(2013, 5, 21));
     w.SSTab1->setCurrentIndex(1);
-    g.list.grid->item(0, 0)->setCheckState(Qt::Checked);
+    g.list.grid->setCheckState(0, Qt::Checked);
     // Superimposing: the single graph stays closed.
     g.CheckPaintOver->setChecked(true);
     g.btnGRAPH1->click();
@@ -229,14 +229,14 @@ TEST(IrrGraphWindow, OpensFromTheTabWithTheSelectedRecordsAndTheFirstRowsDate)
     frmMainIrrTab &tab = *w.irrTab;
 
     // A day without records: an empty grid does nothing, selected or not.
-    QTableWidget &empty = ShowIrrDay(app, QDate(2013, 6, 1));
+    DayListGrid &empty = ShowIrrDay(app, QDate(2013, 6, 1));
     ASSERT_EQ(empty.rowCount(), 0);
     app.globals.selection.set(0, true);
     tab.btnGRAPH2->click();
     EXPECT_EQ(IrrWindow(app), nullptr);
 
     // Rows but nothing selected: nothing.
-    QTableWidget &grid = ShowIrrDay(app, QDate(2013, 5, 21));
+    DayListGrid &grid = ShowIrrDay(app, QDate(2013, 5, 21));
     ASSERT_EQ(grid.rowCount(), 2);
     tab.btnGRAPH2->click();
     EXPECT_EQ(IrrWindow(app), nullptr);
@@ -246,7 +246,7 @@ TEST(IrrGraphWindow, OpensFromTheTabWithTheSelectedRecordsAndTheFirstRowsDate)
     const int day2 = PositionOf(app, QStringLiteral("10:00:00"));
     const int low = PositionOf(app, QStringLiteral("15:10:00"));
     ASSERT_GE(day2, 0);
-    grid.item(1, 0)->setCheckState(Qt::Checked);
+    grid.setCheckState(1, Qt::Checked);
     app.globals.selection.set(day2, true);
     tab.optIrrCurve[3]->setChecked(true);
     tab.btnGRAPH2->click();
@@ -255,14 +255,14 @@ TEST(IrrGraphWindow, OpensFromTheTabWithTheSelectedRecordsAndTheFirstRowsDate)
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(first->isModal());
     const IrrGraphInput &in = first->Input();
-    const int firstRow = grid.item(0, 0)->text().toInt() - 1;
+    const int firstRow = grid.text(0, 0).toInt() - 1;
     EXPECT_EQ(in.dateText, app.globals.index.Entries[std::size_t(firstRow)].Date);
     EXPECT_EQ(in.kind, kIrrFF);
     EXPECT_EQ(in.colours, app.globals.settings.CurveColors);
     std::vector<double> irradiances;
     for (const IrrPoint &p : in.points.points)
         irradiances.push_back(p.Irradiance);
-    const int ticked = grid.item(1, 0)->text().toInt() - 1;
+    const int ticked = grid.text(1, 0).toInt() - 1;
     const double tickedEr = NumericValue(app.globals.index.Entries[std::size_t(ticked)].Er);
     std::vector<double> expected{tickedEr, 950};
     if (ticked > day2)
@@ -287,8 +287,8 @@ TEST(IrrGraphWindow, PrintAndClose)
 {
     AppFixture app;
     CopyTestRecords(app.data);
-    QTableWidget &grid = ShowIrrDay(app, QDate(2013, 5, 21));
-    grid.item(0, 0)->setCheckState(Qt::Checked);
+    DayListGrid &grid = ShowIrrDay(app, QDate(2013, 5, 21));
+    grid.setCheckState(0, Qt::Checked);
     app.window->irrTab->btnGRAPH2->click();
     QPointer<frmIrrGraph> window = IrrWindow(app);
     ASSERT_NE(window, nullptr);
@@ -315,9 +315,9 @@ TEST_P(GraphWindowsLook, IrrGraphAndPrintDialog)
 {
     AppFixture app(GetParam().offset);
     CopyTestRecords(app.data);
-    QTableWidget &grid = ShowIrrDay(app, QDate(2013, 5, 21));
+    DayListGrid &grid = ShowIrrDay(app, QDate(2013, 5, 21));
     for (int r = 0; r < grid.rowCount(); ++r)
-        grid.item(r, 0)->setCheckState(Qt::Checked);
+        grid.setCheckState(r, Qt::Checked);
     app.window->irrTab->optIrrCurve[2]->setChecked(true);
     app.window->irrTab->btnGRAPH2->click();
     ASSERT_NE(IrrWindow(app), nullptr);

@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 
 using namespace vt27;
 using namespace vt27::test;
@@ -84,7 +85,7 @@ struct ListApp : AppFixture {
         window->show();
         window->saveTab->list.picker->setDate(QDate(2013, 5, 20));
     }
-    QTableWidget *grid(int tab) { return list(tab).grid; }
+    DayListGrid *grid(int tab) { return list(tab).grid; }
     DayListControls &list(int tab)
     {
         return tab == 1 ? window->graphTab->list : tab == 2 ? window->saveTab->list : window->irrTab->list;
@@ -98,23 +99,23 @@ struct ListApp : AppFixture {
     {
         QStringList texts;
         for (int r = 0; r < grid(tab)->rowCount(); ++r)
-            texts << grid(tab)->item(r, c)->text();
+            texts << grid(tab)->text(r, c);
         return texts;
     }
     QStringList ticked(int tab)
     {
         QStringList names;
         for (int r = 0; r < grid(tab)->rowCount(); ++r)
-            if (grid(tab)->item(r, 0)->checkState() == Qt::Checked)
-                names << grid(tab)->item(r, 3)->text();
+            if (grid(tab)->checkState(r) == Qt::Checked)
+                names << grid(tab)->text(r, 3);
         return names;
     }
     // Selects the rows whose time column holds one of the texts.
     void tick(int tab, const QStringList &times)
     {
         for (int r = 0; r < grid(tab)->rowCount(); ++r)
-            if (times.contains(grid(tab)->item(r, 3)->text()))
-                grid(tab)->item(r, 0)->setCheckState(Qt::Checked);
+            if (times.contains(grid(tab)->text(r, 3)))
+                grid(tab)->setCheckState(r, Qt::Checked);
     }
     QStringList selectedFiles()
     {
@@ -125,7 +126,7 @@ struct ListApp : AppFixture {
     }
 };
 
-void ClickHeader(QTableWidget *grid, int column)
+void ClickHeader(QTableView *grid, int column)
 {
     QHeaderView *header = grid->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
@@ -175,16 +176,16 @@ TEST(DayLists, RowsOfTheChosenDaysWithTheirValuesAndThePickersInStep)
 {
     ListApp app;
     app.showTab(2);
-    QTableWidget *save = app.grid(2);
+    DayListGrid *save = app.grid(2);
     ASSERT_EQ(save->rowCount(), 3) << "one day on the Save tab";
     EXPECT_EQ(app.column(2, 0), QStringList({"1", "2", "3"})) << "index positions, in index order";
     EXPECT_EQ(app.column(2, 1), QStringList({"001", "002", "003"}));
     EXPECT_EQ(app.column(2, 2), QStringList({"2013/05/20", "2013/05/20", "2013/05/20"}));
     EXPECT_EQ(app.column(2, 4), QStringList({"BATT No1", "Battery 2", "Module X"}));
-    EXPECT_DOUBLE_EQ(NumericValue(save->item(0, 5)->text()), 800);
-    EXPECT_DOUBLE_EQ(NumericValue(save->item(2, 6)->text()), 38.25);
+    EXPECT_DOUBLE_EQ(NumericValue(save->text(0, 5)), 800);
+    EXPECT_DOUBLE_EQ(NumericValue(save->text(2, 6)), 38.25);
     for (int c = 0; c < kDayListColumns; ++c)
-        EXPECT_EQ(save->horizontalHeaderItem(c)->text(), DayListHeaders()[std::size_t(c)]);
+        EXPECT_EQ(save->model()->headerData(c, Qt::Horizontal).toString(), DayListHeaders()[std::size_t(c)]);
 
     // The Save tab's date reached the other pickers; the Graph tab spans days.
     EXPECT_EQ(app.list(1).picker->date(), QDate(2013, 5, 20));
@@ -231,7 +232,7 @@ TEST(DayLists, HeaderClicksSortAndTheSelectionFollowsItsRecords)
 {
     ListApp app;
     app.showTab(2);
-    QTableWidget *grid = app.grid(2);
+    DayListGrid *grid = app.grid(2);
     app.tick(2, {"10:00:00"});
     const QStringList selected = app.selectedFiles();
     ASSERT_EQ(selected.size(), 1);
@@ -244,7 +245,7 @@ TEST(DayLists, HeaderClicksSortAndTheSelectionFollowsItsRecords)
     ClickHeader(grid, time);
     EXPECT_EQ(app.column(2, 3), QStringList({"11:00:00", "10:00:00", "09:00:00"}))
         << "the direction belongs to the list: descending again";
-    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
 
     EXPECT_EQ(app.ticked(2), QStringList{"10:00:00"}) << "the check box moved with its record";
     EXPECT_EQ(app.selectedFiles(), selected);
@@ -271,7 +272,7 @@ TEST(DayLists, CheckBoxesSetTheSelectionUntilTheListIsRefilled)
     EXPECT_EQ(app.globals.selection.count(), 2);
     EXPECT_TRUE(app.globals.selection.isSet(0));
     EXPECT_TRUE(app.globals.selection.isSet(2));
-    app.grid(2)->item(0, 0)->setCheckState(Qt::Unchecked);
+    app.grid(2)->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(app.globals.selection.isSet(0));
     EXPECT_TRUE(app.globals.selection.isSet(2));
 
@@ -296,7 +297,7 @@ TEST(DayLists, SelectAllAndClearAllTouchOnlyTheListedRows)
     app.list(1).selectAll->click();
     EXPECT_EQ(app.ticked(1).size(), 3);
     EXPECT_EQ(app.globals.selection.selectedPositions(), std::vector<int>({0, 1, 3})) << "Module X is not listed";
-    app.grid(1)->item(0, 0)->setCheckState(Qt::Unchecked);
+    app.grid(1)->setCheckState(0, Qt::Unchecked);
     app.list(1).clearAll->click();
     EXPECT_EQ(app.globals.selection.count(), 0);
     EXPECT_EQ(app.ticked(1), QStringList());
@@ -341,6 +342,61 @@ TEST(DayLists, RecordsOfADownloadAppearAtTheNextTabSwitch)
     app.window->SSTab1->setCurrentIndex(2);
     EXPECT_GE(app.window->saveTab->list.grid->rowCount(), 1);
     EXPECT_EQ(app.globals.index.size(), 2);
+}
+
+TEST(DayLists, TwentyThousandFilesListTheNewestOnEveryTab)
+{
+    // Well past the old limit of 9,999 files, and the newest file comes last
+    // in name order: it must still be listed everywhere.
+    ListApp app;
+    RecordValues copy;
+    copy.Date = QStringLiteral("2013/06/01");
+    copy.DeviceName = QStringLiteral("Copy");
+    const QString original = WriteDataFileFixture(app.data.path(), copy, QStringLiteral("20130601000000000.VDF"));
+    constexpr int kCopies = 20000;
+    for (int k = 1; k < kCopies; ++k) {
+        const QString name = QStringLiteral("201306010%1.VDF").arg(k, 8, 10, QChar(u'0'));
+        std::error_code error;
+        std::filesystem::create_hard_link(QFile::encodeName(original).toStdString(),
+                                          QFile::encodeName(app.data.file(name)).toStdString(), error);
+        ASSERT_FALSE(error) << error.message();
+    }
+    RecordValues newest;
+    newest.Date = QStringLiteral("2013/10/15");
+    newest.DeviceName = QStringLiteral("Newest");
+    WriteDataFileFixture(app.data.path(), newest, QStringLiteral("20131015120000001.VDF"));
+    const int newestPosition = int(kRecords.size()) + kCopies + 1;
+
+    for (int tab : {1, 2, 3}) {
+        app.list(tab).picker->setDate(QDate(2013, 10, 15));
+        app.showTab(tab);
+        ASSERT_EQ(app.globals.index.size(), newestPosition) << "tab " << tab;
+        EXPECT_EQ(app.column(tab, 4), QStringList{"Newest"}) << "tab " << tab;
+        EXPECT_EQ(app.column(tab, 0), QStringList{QString::number(newestPosition)}) << "tab " << tab;
+        // Selected beyond the old table of 10000 flags, and walked by the commands.
+        app.grid(tab)->setCheckState(0, Qt::Checked);
+        EXPECT_EQ(app.selectedFiles(), QStringList{"20131015120000001.VDF"}) << "tab " << tab;
+    }
+
+    // A day of 20,000 rows fills; Select All reaches every one of them.
+    app.list(2).picker->setDate(QDate(2013, 6, 1));
+    ASSERT_EQ(app.grid(2)->rowCount(), kCopies);
+    EXPECT_EQ(app.grid(2)->text(kCopies - 1, 0), QString::number(int(kRecords.size()) + kCopies));
+    app.list(2).selectAll->click();
+    EXPECT_EQ(app.globals.selection.count(), kCopies);
+    EXPECT_EQ(app.grid(2)->checkState(kCopies - 1), Qt::Checked);
+}
+
+TEST(DayLists, TheTabSwitchShowsTheBusyCursorWhileItScans)
+{
+    ListApp app;
+    std::vector<Qt::CursorShape> seen;
+    QObject::connect(app.grid(2)->model(), &QAbstractItemModel::modelReset, [&seen] {
+        seen.push_back(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+    });
+    app.showTab(2);
+    EXPECT_EQ(seen, std::vector<Qt::CursorShape>{Qt::WaitCursor});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "restored after the scan";
 }
 
 TEST(DayLists, VersionLabelOnEveryTabClickAndNoListTabWhileBusy)
@@ -532,7 +588,7 @@ TEST(SaveTab, ConvertSelectedDataWritesOneCsvPerRecordAndNamesTheUnreadable)
     // A converted folder that is missing sends the CSV files to the program folder.
     app.globals.settings.ConvertedFolder = converted.file(QStringLiteral("missing"));
     app.messages.clear();
-    app.grid(2)->item(1, 0)->setCheckState(Qt::Unchecked);
+    app.grid(2)->setCheckState(1, Qt::Unchecked);
     app.window->saveTab->Command23->click();
     EXPECT_TRUE(QFile::exists(app.home.file(good)));
     EXPECT_TRUE(app.messages.isEmpty());
@@ -818,17 +874,17 @@ TEST(InstrumentText, AShiftJisNameIsStoredAsItCameAndShownAsTheName)
 
     app.window->saveTab->list.picker->setDate(QDate::fromString(files[0].left(8), QStringLiteral("yyyyMMdd")));
     app.window->SSTab1->setCurrentIndex(2);
-    QTableWidget *grid = app.window->saveTab->list.grid;
+    DayListGrid *grid = app.window->saveTab->list.grid;
     ASSERT_EQ(grid->rowCount(), 1);
     QStringList row;
-    for (int c = 0; c < grid->columnCount(); ++c)
-        row << (grid->item(0, c) ? grid->item(0, c)->text() : QString());
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        row << grid->text(0, c);
     EXPECT_TRUE(row.contains(name)) << row.join(u'|').toStdString();
 
     if (!OfficeInstalled())
         return;
     // The report through the shipped template: the name goes to D5.
-    grid->item(0, 0)->setCheckState(Qt::Checked);
+    grid->setCheckState(0, Qt::Checked);
     app.window->saveTab->optFILE[3]->click();
     app.window->saveTab->Command23->click();
     EXPECT_TRUE(app.messages.isEmpty()) << app.messages.join(u';').toStdString();

@@ -496,17 +496,17 @@ TEST(MainWindowLists, DayListSelectionDrivesViewGraphAndUpload)
     frmMainGraphTab &g = *app.window->graphTab;
     g.list.picker->setDate(QDate(2013, 5, 21));
     app.window->SSTab1->setCurrentIndex(1);
-    QTableWidget *grid = g.list.grid;
+    DayListGrid *grid = g.list.grid;
     ASSERT_EQ(grid->rowCount(), 2) << "two records of 2013/05/21";
     g.TextDay->setValue(2);
     ASSERT_EQ(grid->rowCount(), 3) << "two days";
 
     g.btnGRAPH1->click();
     EXPECT_EQ(app.window->GraphWindow(), nullptr) << "nothing selected: nothing happens";
-    grid->item(1, 0)->setCheckState(Qt::Checked);
+    grid->setCheckState(1, Qt::Checked);
     g.btnGRAPH1->click();
     ASSERT_NE(app.window->GraphWindow(), nullptr);
-    const int position = grid->item(1, 0)->text().toInt() - 1;
+    const int position = grid->text(1, 0).toInt() - 1;
     EXPECT_EQ(app.window->GraphWindow()->Input().record.FileName, app.globals.index.Entries[std::size_t(position)].FileName);
 
     g.txtUPLOAD->setText(QStringLiteral("7"));

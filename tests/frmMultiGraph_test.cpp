@@ -63,16 +63,16 @@ struct GraphTabFixture {
         tab().CheckPaintOver->setChecked(true);
     }
     frmMainGraphTab &tab() { return *app.window->graphTab; }
-    QTableWidget *grid() { return tab().list.grid; }
+    DayListGrid *grid() { return tab().list.grid; }
     void select(std::initializer_list<int> rows)
     {
         for (int r : rows)
-            grid()->item(r, 0)->setCheckState(Qt::Checked);
+            grid()->setCheckState(r, Qt::Checked);
     }
     // The file name of a grid row.
     QString nameOfRow(int row)
     {
-        const int position = grid()->item(row, 0)->text().toInt() - 1;
+        const int position = grid()->text(row, 0).toInt() - 1;
         return app.globals.index.Entries[std::size_t(position)].FileName;
     }
     QList<frmMultiGraph *> windows()

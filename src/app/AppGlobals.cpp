@@ -22,7 +22,12 @@ void InitializeApplication(AppGlobals &g, const StartUpKeys &keys, const QString
     g.statusColors = kStatusColors;
     g.print = DefaultPrintSettings(IsJapanese());
     g.parameters = PvParameters{};
-    ScanDataFolder(g.settings.DataFolder, g.index, g.selection);
+    RescanDataFolder(g);
+}
+
+void RescanDataFolder(AppGlobals &g)
+{
+    ScanDataFolder(g.settings.DataFolder, g.index, g.selection, &g.indexCache);
 }
 
 bool TesterTabWanted(bool shiftHeld)

@@ -3,6 +3,7 @@
 // and the start-up and shutdown steps that need no window.
 
 #include "data/DataIndex.h"
+#include "data/DataIndexCache.h"
 #include "data/MeasurementRecord.h"
 #include "device/DeviceState.h"
 #include "settings/PvParameters.h"
@@ -30,6 +31,7 @@ struct AppGlobals {
     PvParameters parameters;
     DataIndex index;
     SelectionFlags selection;
+    DataIndexCache indexCache;   // what the scans read, kept in the user's cache folder
     MeasurementRecord record;   // the current record
 };
 
@@ -42,6 +44,9 @@ struct StartUpKeys {
 // Start-up steps 2 to 10: language, tester tab, tables, settings file, status
 // colours, print settings, PV parameters, data folder index.
 void InitializeApplication(AppGlobals &globals, const StartUpKeys &keys, const QString &programFolder);
+
+// Rebuilds the index of the data folder of the settings, through the cache.
+void RescanDataFolder(AppGlobals &globals);
 
 // Shift held, or VT27_TESTER=1 (the offscreen platform reports no keys).
 bool TesterTabWanted(bool shiftHeld);

@@ -7,6 +7,7 @@
 #include "data/CsvExport.h"
 #include "data/DataFile.h"
 #include "data/DataIndex.h"
+#include "data/DataIndexCache.h"
 #include "common/ProgramFolder.h"
 
 #include <QDir>
@@ -145,6 +146,7 @@ int runScan(CliArgs &args)
     const auto threshold = args.takeOption(QStringLiteral("--threshold"));
     const auto name = args.takeOption(QStringLiteral("--name"));
     const bool excludeLow = args.takeFlag(QStringLiteral("--exclude-low"));
+    const bool noCache = args.takeFlag(QStringLiteral("--no-cache"));
     const QStringList folders = args.positional();
     if (folders.size() != 1)
         throw UsageError("give exactly one folder");
@@ -153,7 +155,9 @@ int runScan(CliArgs &args)
 
     DataIndex index;
     SelectionFlags flags;
-    ScanDataFolder(folders[0], index, flags);
+    // The application's cache: what either program read, the other reuses.
+    DataIndexCache cache;
+    ScanDataFolder(folders[0], index, flags, noCache ? nullptr : &cache);
 
     std::vector<DayListRow> rows;
     if (!date && !days && !threshold && !name && !excludeLow) {
@@ -188,7 +192,7 @@ int runScan(CliArgs &args)
 const Registration info("info", "info FILE", runInfo);
 const Registration csv("csv", "csv FILE... [--out DIR] [--prefix P] [--ext EXT]", runCsv);
 const Registration paramlist("paramlist", "paramlist FILE... --out PATH", runParamList);
-const Registration scan("scan", "scan DIR [--date yyyy/mm/dd] [--days N] [--exclude-low] [--threshold X] [--name TEXT]",
+const Registration scan("scan", "scan DIR [--date yyyy/mm/dd] [--days N] [--exclude-low] [--threshold X] [--name TEXT] [--no-cache]",
                         runScan);
 
 }  // namespace

@@ -71,8 +71,8 @@ struct DataLineReader::Impl {
     int linesLeft = INT_MAX;
     QByteArray head;   // kept between files: the scan reads thousands of heads
 
-    // Decodes into the text buffer, reusing its memory. False when the bytes
-    // are not valid UTF-8 (the buffer then holds nothing useful).
+    // Decodes valid UTF-8 into the text buffer, reusing its memory. False when
+    // the bytes are not valid UTF-8 (the buffer then holds nothing useful).
     bool decodeUtf8(QByteArrayView bytes)
     {
         pos = 0;
@@ -83,27 +83,28 @@ struct DataLineReader::Impl {
         return !utf8.hasError();
     }
 
-    void decode(QByteArrayView bytes)
+    void decode(QByteArrayView bytes, TextEncoding encoding)
     {
-        if (decodeUtf8(bytes))
+        if (encoding == TextEncoding::Utf8 && decodeUtf8(bytes))
             return;
-        // Files written on a Japanese system, and instrument bytes, are Shift_JIS.
-        text = DecodeAs(bytes, TextEncoding::ShiftJis);
-    }
-
-    // The first maxLines lines of the bytes, which were read without counting
-    // them; decoded as if only those lines had been read, so that whatever
-    // follows them cannot change how they are decoded.
-    void decodeLines(const QByteArray &bytes, int maxLines)
-    {
-        if (decodeUtf8(bytes))
-            return;
-        qsizetype from = 0;
-        int lines = 0;
-        const qsizetype end = scanLineEnds(bytes, from, lines, maxLines, true);
-        decode(QByteArrayView(bytes).first(end >= 0 ? end : bytes.size()));
+        pos = 0;
+        text = DecodeAs(bytes, encoding);
     }
 };
+
+namespace {
+
+// The end of the first `lines` lines of the bytes; their size when they hold
+// fewer lines.
+qsizetype endOfLines(const QByteArray &bytes, int lines)
+{
+    qsizetype from = 0;
+    int counted = 0;
+    const qsizetype end = scanLineEnds(bytes, from, counted, lines, true);
+    return end >= 0 ? end : bytes.size();
+}
+
+}  // namespace
 
 DataLineReader::DataLineReader() : d(std::make_unique<Impl>()) {}
 DataLineReader::~DataLineReader() = default;
@@ -121,86 +122,131 @@ bool DataLineReader::openHead(const QString &path, int maxLines)
 
 bool DataLineReader::openHead(const std::filesystem::path::value_type *nativePath, int maxLines)
 {
-    d->text.clear();
-    d->pos = 0;
     // Plain system calls: the folder scan opens thousands of files and needs
     // a few hundred bytes of each (about 400 for the first 21 lines); a load
     // reads the whole file of some 8 KiB.
 #ifdef Q_OS_WIN
+    d->text.clear();
+    d->pos = 0;
     std::FILE *file = _wfopen(nativePath, L"rb");
     if (!file)
         return false;
-    auto readSome = [file](char *to, qsizetype size) -> qsizetype {
-        const size_t got = std::fread(to, 1, size_t(size), file);
-        return std::ferror(file) ? -1 : qsizetype(got);
-    };
+    const bool ok = readHead(
+        [file](char *to, qsizetype size) -> qsizetype {
+            const size_t got = std::fread(to, 1, size_t(size), file);
+            return std::ferror(file) ? -1 : qsizetype(got);
+        },
+        maxLines);
+    std::fclose(file);
+    return ok;
 #else
-    const int fd = ::open(nativePath, O_RDONLY | O_CLOEXEC);
+    return openHeadAt(AT_FDCWD, nativePath, maxLines);
+#endif
+}
+
+#ifndef Q_OS_WIN
+bool DataLineReader::openHeadAt(int folderFd, const char *name, int maxLines)
+{
+    d->text.clear();
+    d->pos = 0;
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    auto readSome = [fd](char *to, qsizetype size) -> qsizetype {
-        for (;;) {
-            const ssize_t got = ::read(fd, to, size_t(size));
-            if (got >= 0 || errno != EINTR)
-                return qsizetype(got);
-        }
-    };
+    const bool ok = readHead(
+        [fd](char *to, qsizetype size) -> qsizetype {
+            for (;;) {
+                const ssize_t got = ::read(fd, to, size_t(size));
+                if (got >= 0 || errno != EINTR)
+                    return qsizetype(got);
+            }
+        },
+        maxLines);
+    ::close(fd);
+    return ok;
+}
 #endif
+
+bool DataLineReader::readHead(const std::function<qsizetype(char *, qsizetype)> &readSome, int maxLines)
+{
     QByteArray &bytes = d->head;
     bytes.resize(0);
-    // The scan's few lines stop the reading early; a load's whole file is
-    // read first and its lines counted only when it turns out large.
-    bool counting = maxLines <= 64;
-    qsizetype chunk = counting ? 1024 : 16384;
+    qsizetype chunk = maxLines <= 64 ? 1024 : 16384;
     qsizetype scanned = 0;
     int lines = 0;
-    bool ok = true;
-    for (;;) {
-        const qsizetype old = bytes.size();
-        bytes.resize(old + chunk);
-        const qsizetype got = readSome(bytes.data() + old, chunk);
-        if (got < 0) {
-            ok = false;
-            break;
+    bool ended = false, ok = true;
+    // Reads on until `target` line ends are counted (counting only once
+    // `countAfter` bytes are in) and returns the end of line `target`, or -1
+    // when the file (or the size limit) ends first.
+    auto readUntil = [&](int target, qsizetype countAfter) -> qsizetype {
+        for (;;) {
+            if (bytes.size() >= countAfter) {
+                const qsizetype end = scanLineEnds(bytes, scanned, lines, target, ended);
+                if (end >= 0) {
+                    scanned = end;
+                    return end;
+                }
+            }
+            if (ended)
+                return -1;
+            const qsizetype old = bytes.size();
+            bytes.resize(old + chunk);
+            const qsizetype got = readSome(bytes.data() + old, chunk);
+            bytes.resize(old + std::max<qsizetype>(got, 0));
+            chunk = 16384;
+            if (got < 0)
+                ok = false;
+            if (got <= 0 || bytes.size() >= kMaxReadBytes) {
+                ended = true;
+                bytes.truncate(std::min(bytes.size(), kMaxReadBytes));
+            }
         }
-        bytes.resize(old + got);
-        chunk = 16384;
-        const bool atEnd = got == 0 || bytes.size() >= kMaxReadBytes;
-        if (!counting) {
-            if (atEnd)
-                break;
-            if (bytes.size() < kCountLinesAfter)
-                continue;
-            counting = true;
+    };
+
+    // The encoding is decided once per data file, from the lines a data file
+    // has, whatever part of it this reader wants: the folder scan and a load
+    // then always read a name alike.
+    TextEncoding encoding = TextEncoding::Utf8;
+    qsizetype textEnd = 0;
+    bool utf8Text = false;   // the text buffer holds the wanted lines as UTF-8
+    if (maxLines < kDataFileLineCount) {
+        // The scan: a head that is not valid UTF-8 settles it, and one whose
+        // bytes read alike either way needs no decision; only a head of valid
+        // non-ASCII UTF-8 makes the rest of the record worth reading.
+        const qsizetype headEnd = readUntil(maxLines, 0);
+        textEnd = headEnd >= 0 ? headEnd : bytes.size();
+        utf8Text = d->decodeUtf8(QByteArrayView(bytes).first(textEnd));
+        if (!utf8Text) {
+            encoding = TextEncoding::ShiftJis;
+        } else if (headEnd >= 0 && !DecodesAlike(QByteArrayView(bytes).first(textEnd))) {
+            const qsizetype recordEnd = readUntil(kDataFileLineCount, 0);
+            encoding = EncodingOf(QByteArrayView(bytes).first(recordEnd >= 0 ? recordEnd : bytes.size()));
         }
-        const qsizetype end = scanLineEnds(bytes, scanned, lines, maxLines, atEnd);
-        if (end >= 0) {
-            bytes.resize(end);
-            break;
-        }
-        if (atEnd) {
-            bytes.truncate(std::min(bytes.size(), kMaxReadBytes));
-            break;
-        }
+    } else {
+        // A load: the whole file of a few kilobytes, its lines counted only
+        // when it turns out large.
+        readUntil(maxLines, kCountLinesAfter);
+        textEnd = maxLines == INT_MAX ? bytes.size() : endOfLines(bytes, maxLines);
+        // The wanted lines include the record's: valid UTF-8 there decides
+        // for the record too (a line end never splits a character).
+        utf8Text = d->decodeUtf8(QByteArrayView(bytes).first(textEnd));
+        const qsizetype recordEnd = endOfLines(bytes, kDataFileLineCount);
+        if (!utf8Text)
+            encoding = recordEnd == textEnd ? TextEncoding::ShiftJis
+                                            : EncodingOf(QByteArrayView(bytes).first(recordEnd));
     }
-#ifdef Q_OS_WIN
-    std::fclose(file);
-#else
-    ::close(fd);
-#endif
     if (!ok)
         return false;
-    if (counting)
-        d->decode(bytes);
-    else
-        d->decodeLines(bytes, maxLines);
+    // Only the lines wanted are decoded, so that whatever follows them
+    // cannot change how they read.
+    if (!utf8Text || encoding != TextEncoding::Utf8)
+        d->decode(QByteArrayView(bytes).first(textEnd), encoding);
     d->linesLeft = maxLines;
     return true;
 }
 
 void DataLineReader::setBytes(const QByteArray &bytes)
 {
-    d->decode(bytes);
+    d->decode(bytes, EncodingOf(QByteArrayView(bytes).first(endOfLines(bytes, kDataFileLineCount))));
     d->linesLeft = INT_MAX;
 }
 
@@ -415,7 +461,7 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
 {
     DataLineReader reader;
     // The header, the 441 reply lines and the two appended lines.
-    if (!reader.openHead(path, 1 + kReplyLineCount + 2))
+    if (!reader.openHead(path, kDataFileLineCount))
         return false;
     return loadRecord(reader, record);
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace vt27 {
@@ -25,6 +26,9 @@ inline constexpr char kTemporaryDataFileName[] = "VT27_Temporary_File.temp";
 constexpr int kReplyLineCount = 441;
 // Elements of a complete reply split at CR LF (the trailing empty one counts).
 constexpr int kCompleteReplyElements = 442;
+// Lines of a complete data file: the header line, the reply and the "Locate,"
+// and "Type," lines. A file's encoding is decided from these lines.
+constexpr int kDataFileLineCount = 1 + kReplyLineCount + 2;
 
 // The name a reply is stored under, without extension: "yyyymmddhhnnss" from
 // the date and time lines and the data number with at least three digits.
@@ -81,8 +85,10 @@ struct DataWriteResult {
 DataWriteResult WriteDataFile(const QStringList &reply, bool saveToDataFile, bool autoCsv,
                               const DataWriteContext &context, MeasurementRecord &record);
 
-// Reads the lines of a text file: CR LF, LF or CR ends a line; a file that is
-// not valid UTF-8 is decoded as Shift_JIS (settings/TextEncoding).
+// Reads the lines of a text file: CR LF, LF or CR ends a line. The file is
+// read as UTF-8 when its first kDataFileLineCount lines are valid UTF-8, else
+// as Shift_JIS, however many lines are wanted: the folder scan and a load read
+// every text of a data file alike.
 class DataLineReader {
 public:
     DataLineReader();
@@ -97,6 +103,10 @@ public:
     bool openHead(const QString &path, int maxLines);
     // The same with the operating system's own form of the path.
     bool openHead(const std::filesystem::path::value_type *nativePath, int maxLines);
+#ifndef _WIN32
+    // The same for a file of an open folder (no walk along the path).
+    bool openHeadAt(int folderFd, const char *name, int maxLines);
+#endif
     // Uses bytes already in memory.
     void setBytes(const QByteArray &bytes);
 
@@ -107,6 +117,7 @@ public:
     bool atEnd() const;
 
 private:
+    bool readHead(const std::function<qsizetype(char *, qsizetype)> &readSome, int maxLines);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -2,13 +2,22 @@
 
 #include "common/Conventions.h"
 #include "data/DataFile.h"
+#include "data/DataFolderScan.h"
+#include "data/DataIndexCache.h"
 #include "data/NumberText.h"
 #include "common/UiText.h"
 
 #include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace vt27 {
 
@@ -28,30 +37,34 @@ std::array<QString, kDayListColumns> DayListHeaders()
 // ---------------------------------------------------------------------------
 // Selection flags
 
-SelectionFlags::SelectionFlags() : m_flags(kDataIndexCapacity, false) {}
-
 bool SelectionFlags::isSet(int position) const
 {
-    return position >= 0 && position < kDataIndexCapacity && m_flags[position];
+    return position >= 0 && size_t(position) < m_flags.size() && m_flags[size_t(position)];
 }
 
 void SelectionFlags::set(int position, bool value)
 {
-    if (position >= 0 && position < kDataIndexCapacity)
-        m_flags[position] = value;
+    if (position < 0)
+        return;
+    if (size_t(position) >= m_flags.size()) {
+        if (!value)
+            return;
+        m_flags.resize(size_t(position) + 1, false);
+    }
+    m_flags[size_t(position)] = value;
 }
 
-void SelectionFlags::clear() { std::fill(m_flags.begin(), m_flags.end(), false); }
+void SelectionFlags::clear() { m_flags.clear(); }
 
 int SelectionFlags::count() const { return static_cast<int>(std::count(m_flags.begin(), m_flags.end(), true)); }
 
 std::vector<int> SelectionFlags::selectedPositions(int limit) const
 {
     std::vector<int> positions;
-    limit = std::clamp(limit, 0, kDataIndexCapacity);
-    for (int k = 0; k < limit; ++k)
+    const size_t end = std::min(m_flags.size(), size_t(std::max(limit, 0)));
+    for (size_t k = 0; k < end; ++k)
         if (m_flags[k])
-            positions.push_back(k);
+            positions.push_back(int(k));
     return positions;
 }
 
@@ -85,45 +98,9 @@ void assignDataNumber(QString &target, double value)
     assign(target, QStringView(digits, 3));
 }
 
-bool readEntry(DataLineReader &reader, const std::filesystem::path::string_type &path, DataIndexEntry &entry)
-{
-    if (!reader.openHead(path.c_str(), kHeadLines))
-        return false;
-    QStringView line;
-    if (!reader.readLine(line) || !line.contains(QLatin1String(kDataFileHeader)))
-        return false;
-    assignDataNumber(entry.DataNumber, QuickNumericValue(ReadHeaderValueView(reader)));
-    assign(entry.Date, ReadHeaderValueView(reader));
-    assign(entry.Time, ReadHeaderValueView(reader));
-    assign(entry.Name, ReadHeaderValueView(reader));
-    for (int skip = 6; skip <= 13; ++skip)
-        SkipLine(reader);
-    for (QString *field : {&entry.Isc, &entry.Voc, &entry.Pm, &entry.Ipm, &entry.Vpm, &entry.Eta, &entry.FF, &entry.Er})
-        assign(*field, ReadHeaderValueView(reader));
-    return true;
-}
-
-// The names of the folder's data files: extension VDF in any letter case,
-// regular files, hidden ones (a leading period) left out as the desktop
-// listing leaves them out. Sorted by name without regard to case, as the
-// desktop file systems list such folders, so that the day lists come out in
-// time order on every platform.
-using NativeString = std::filesystem::path::string_type;
 using NativeChar = NativeString::value_type;
 
 NativeChar upperAscii(NativeChar c) { return c >= 'a' && c <= 'z' ? NativeChar(c - 'a' + 'A') : c; }
-
-// Data file names are digits and ".VDF": ASCII capitals are enough for the order.
-bool lessWithoutCase(const NativeString &a, const NativeString &b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const NativeChar x = upperAscii(a[i]), y = upperAscii(b[i]);
-        if (x != y)
-            return x < y;
-    }
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
 
 bool hasDataFileExtension(const NativeString &name)
 {
@@ -136,16 +113,82 @@ bool hasDataFileExtension(const NativeString &name)
     return true;
 }
 
-NativeString nativeFolder(const QString &folder)
+}  // namespace
+
+DataFolderHandle::DataFolderHandle(NativeString folder) : m_path(std::move(folder))
 {
-#ifdef Q_OS_WIN
-    return folder.toStdWString();
-#else
-    return QFile::encodeName(folder).toStdString();
+#ifndef Q_OS_WIN
+    m_fd = ::open(m_path.empty() ? "." : m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
 }
 
-QString fromNative(const NativeString &name)
+DataFolderHandle::~DataFolderHandle()
+{
+#ifndef Q_OS_WIN
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+}
+
+bool DataFolderHandle::openHead(DataLineReader &reader, const NativeString &name, int maxLines)
+{
+#ifndef Q_OS_WIN
+    if (m_fd >= 0)
+        return reader.openHeadAt(m_fd, name.c_str(), maxLines);
+#endif
+    const size_t folderLength = m_path.size();
+    m_path += name;
+    const bool ok = reader.openHead(m_path.c_str(), maxLines);
+    m_path.resize(folderLength);
+    return ok;
+}
+
+EntryRead ReadIndexEntry(DataLineReader &reader, DataFolderHandle &folder, const NativeString &name,
+                         DataIndexEntry &entry)
+{
+    if (!folder.openHead(reader, name, kHeadLines))
+        return EntryRead::Unreadable;
+    QStringView line;
+    if (!reader.readLine(line) || !line.contains(QLatin1String(kDataFileHeader)))
+        return EntryRead::NotDataFile;
+    assignDataNumber(entry.DataNumber, QuickNumericValue(ReadHeaderValueView(reader)));
+    assign(entry.Date, ReadHeaderValueView(reader));
+    assign(entry.Time, ReadHeaderValueView(reader));
+    assign(entry.Name, ReadHeaderValueView(reader));
+    for (int skip = 6; skip <= 13; ++skip)
+        SkipLine(reader);
+    for (QString *field : {&entry.Isc, &entry.Voc, &entry.Pm, &entry.Ipm, &entry.Vpm, &entry.Eta, &entry.FF, &entry.Er})
+        assign(*field, ReadHeaderValueView(reader));
+    return EntryRead::Indexed;
+}
+
+// Data file names are digits and ".VDF": ASCII capitals are enough for the
+// order, which is the one desktop file systems list such folders in, so that
+// the day lists come out in time order on every platform.
+bool IndexOrderLess(const NativeString &a, const NativeString &b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const NativeChar x = upperAscii(a[i]), y = upperAscii(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+NativeString NativeFolder(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    NativeString path = folder.toStdWString();
+#else
+    NativeString path = QFile::encodeName(folder).toStdString();
+#endif
+    if (!path.empty() && path.back() != NativeChar('/') && path.back() != NativeChar('\\'))
+        path += NativeChar('/');
+    return path;
+}
+
+QString FromNative(const NativeString &name)
 {
 #ifdef Q_OS_WIN
     return QString::fromStdWString(name);
@@ -154,58 +197,112 @@ QString fromNative(const NativeString &name)
 #endif
 }
 
-// The names of the folder's data files: extension VDF in any letter case,
-// regular files, hidden ones (a leading period) left out as the desktop
-// listing leaves them out. Sorted by name without regard to case, as the
-// desktop file systems list such folders, so that the day lists come out in
-// time order on every platform.
-std::vector<NativeString> dataFileNames(const NativeString &folder)
+std::vector<ListedFile> ListDataFiles(const NativeString &folder, bool withStamps)
 {
-    std::vector<NativeString> names;
+    std::vector<ListedFile> files;
+#ifdef Q_OS_WIN
+    // The listing itself carries the type, the size and the time.
     std::error_code error;
     std::filesystem::directory_iterator it(std::filesystem::path(folder), error), end;
     for (; !error && it != end; it.increment(error)) {
-        const NativeString &full = it->path().native();
-#ifdef Q_OS_WIN
-        const size_t cut = full.find_last_of(L"\\/");
-#else
-        const size_t cut = full.find_last_of('/');
-#endif
-        NativeString name = cut == NativeString::npos ? full : full.substr(cut + 1);
-        std::error_code typeError;
-        if (hasDataFileExtension(name) && it->is_regular_file(typeError))
-            names.push_back(std::move(name));
+        NativeString name = it->path().filename().native();
+        std::error_code statError;
+        if (!hasDataFileExtension(name) || !it->is_regular_file(statError))
+            continue;
+        ListedFile file{std::move(name), {}};
+        if (withStamps) {
+            file.stamp.size = std::int64_t(it->file_size(statError));
+            file.stamp.modified = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      it->last_write_time(statError).time_since_epoch()).count();
+            if (statError)
+                file.stamp = {};
+        }
+        files.push_back(std::move(file));
     }
-    std::sort(names.begin(), names.end(), lessWithoutCase);
-    return names;
+#else
+    // One status call per file at most: the type usually comes with the
+    // listing, and the size and time with the status.
+    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return files;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *e = ::readdir(dir)) {
+        NativeString name(e->d_name);
+        if (!hasDataFileExtension(name))
+            continue;
+        ListedFile file{std::move(name), {}};
+        if (withStamps || e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st;
+            if (::fstatat(dirFd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                continue;
+#ifdef __APPLE__
+            const timespec &modified = st.st_mtimespec;
+#else
+            const timespec &modified = st.st_mtim;
+#endif
+            file.stamp.size = std::int64_t(st.st_size);
+            file.stamp.modified = std::int64_t(modified.tv_sec) * 1000000000 + modified.tv_nsec;
+        } else if (e->d_type != DT_REG) {
+            continue;
+        }
+        files.push_back(std::move(file));
+    }
+    ::closedir(dir);
+#endif
+    return files;
 }
 
-}  // namespace
+void SortIndexOrder(std::vector<ListedFile> &files)
+{
+    // Sorted by keys in capitals, compared as plain bytes: a folder of a
+    // hundred thousand names sorts several times faster than through
+    // IndexOrderLess, with the same order.
+    struct Keyed {
+        NativeString key;
+        ListedFile *file;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(files.size());
+    for (ListedFile &f : files) {
+        NativeString key = f.name;
+        for (NativeChar &c : key)
+            c = upperAscii(c);
+        keyed.push_back({std::move(key), &f});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        const int order = a.key.compare(b.key);
+        return order != 0 ? order < 0 : a.file->name < b.file->name;
+    });
+    std::vector<ListedFile> sorted;
+    sorted.reserve(files.size());
+    for (Keyed &k : keyed)
+        sorted.push_back(std::move(*k.file));
+    files = std::move(sorted);
+}
 
-void ScanDataFolder(const QString &dataFolder, DataIndex &index, SelectionFlags &flags)
+void ScanDataFolder(const QString &dataFolder, DataIndex &index, SelectionFlags &flags, DataIndexCache *cache)
 {
     flags.clear();
+    if (cache) {
+        cache->Scan(dataFolder, index);
+        return;
+    }
     // Entries are refilled in place and the rest dropped at the end.
     int filled = 0;
     if (!dataFolder.isEmpty()) {
-        NativeString path = nativeFolder(dataFolder);
-        if (!path.empty() && path.back() != NativeChar('/') && path.back() != NativeChar('\\'))
-            path += NativeChar('/');
-        const size_t folderLength = path.size();
-        const std::vector<NativeString> names = dataFileNames(path);
-        index.Entries.reserve(std::min<size_t>(names.size(), kMaxIndexedFiles));
+        const NativeString path = NativeFolder(dataFolder);
+        std::vector<ListedFile> files = ListDataFiles(path, false);
+        SortIndexOrder(files);
+        index.Entries.reserve(files.size());
         DataLineReader reader;
-        for (const NativeString &name : names) {
-            if (filled >= kMaxIndexedFiles)
-                break;
+        DataFolderHandle folder(path);
+        for (const ListedFile &file : files) {
             if (filled == index.size())
                 index.Entries.emplace_back();
             DataIndexEntry &entry = index.Entries[filled];
-            path.resize(folderLength);
-            path += name;
-            if (!readEntry(reader, path, entry))
+            if (ReadIndexEntry(reader, folder, file.name, entry) != EntryRead::Indexed)
                 continue;
-            entry.FileName = fromNative(name);
+            entry.FileName = FromNative(file.name);
             ++filled;
         }
     }

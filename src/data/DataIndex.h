@@ -7,12 +7,12 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <climits>
 #include <vector>
 
 namespace vt27 {
 
-constexpr int kDataIndexCapacity = 10000;   // positions 0..9999
-constexpr int kMaxIndexedFiles = 9999;      // the scan stops after this many
+class DataIndexCache;
 
 // Texts as they stand in the data file, except the data number ("000").
 struct DataIndexEntry {
@@ -32,34 +32,37 @@ struct DataIndexEntry {
 };
 
 // Filled entries in folder-listing order; position k (0-based) is entry k.
+// Every data file of the folder takes an entry, however many there are.
 struct DataIndex {
     std::vector<DataIndexEntry> Entries;
     int size() const { return static_cast<int>(Entries.size()); }
 };
 
-// One flag per DataIndex position, shared by the three day lists.
+// One flag per DataIndex position, shared by the three day lists; positions
+// never set read as clear.
 class SelectionFlags {
 public:
-    SelectionFlags();
-    bool isSet(int position) const;            // false outside 0..9999
-    void set(int position, bool value);        // ignored outside 0..9999
+    bool isSet(int position) const;            // false for a negative position
+    void set(int position, bool value);        // ignored for a negative position
     void clear();
     int count() const;
     // Set positions below `limit`, in position order (the walk of Convert,
     // the graphs and the upload).
-    std::vector<int> selectedPositions(int limit = kDataIndexCapacity) const;
+    std::vector<int> selectedPositions(int limit = INT_MAX) const;
 
 private:
     std::vector<bool> m_flags;
 };
 
 // Rebuilds the index from the folder's *.VDF files (any letter case, hidden
-// files left out) in name order without regard to case, up to 9999 entries,
-// reading the first 21 lines of each, and clears every selection flag. A file
-// whose line 1 does not contain the header text takes no entry; one that ends
-// early is indexed with empty texts. A missing folder gives an empty index.
-// The index's earlier entries are refilled in place (rescans are frequent).
-void ScanDataFolder(const QString &dataFolder, DataIndex &index, SelectionFlags &flags);
+// files left out) in name order without regard to case, reading the first 21
+// lines of each, and clears every selection flag. A file whose line 1 does
+// not contain the header text takes no entry; one that ends early is indexed
+// with empty texts. A missing folder gives an empty index. The index's
+// earlier entries are refilled in place (rescans are frequent). With a cache
+// only new and changed files are read; the index is the same.
+void ScanDataFolder(const QString &dataFolder, DataIndex &index, SelectionFlags &flags,
+                    DataIndexCache *cache = nullptr);
 
 // Day list grid: 13 columns; column 0 holds the 1-based index position.
 constexpr int kDayListColumns = 13;

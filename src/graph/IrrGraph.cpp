@@ -63,8 +63,6 @@ IrrPointSet CollectIrrPoints(const std::vector<IrrIndexEntry> &entries, bool inc
         const double irr = NumericValue(e.IrradianceText);
         if (!includeLow && threshold >= irr)
             continue;
-        if (static_cast<int>(set.points.size()) >= kMaxIrrPoints)
-            break;
         IrrPoint p;
         p.Time = e.TimeText;
         p.Irradiance = irr;

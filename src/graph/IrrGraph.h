@@ -34,12 +34,10 @@ struct IrrPoint {
 };
 
 struct IrrPointSet {
-    std::vector<IrrPoint> points;   // at most 10000
+    std::vector<IrrPoint> points;   // every selected entry kept, however many
     double MaxIrradiance = 0, MaxVoc = 0, MaxIsc = 0, MaxPmax = 0, MaxFF = 0;
     double maxValue(int kind) const;
 };
-
-constexpr int kMaxIrrPoints = 10000;
 
 // The texts of a data list entry (irradiance Er, Voc, Isc, Pm, FF).
 IrrIndexEntry IrrEntryFrom(const DataIndexEntry &entry, bool selected);

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <array>
 
 namespace vt27 {
 
@@ -35,6 +36,28 @@ static QString decodeShiftJis(QByteArrayView bytes, bool *clean)
     const QString text = decoder.decode(bytes);
     *clean = !decoder.hasError();
     return text;
+}
+
+bool DecodesAlike(QByteArrayView bytes)
+{
+    // Which single bytes the platform's Shift_JIS table reads as ASCII does.
+    static const std::array<bool, 128> alike = [] {
+        std::array<bool, 128> table{};
+        QByteArray ascii(128, '\0');
+        for (int b = 0; b < 128; ++b)
+            ascii[b] = char(b);
+        bool clean = false;
+        const QString text = decodeShiftJis(ascii, &clean);
+        for (int b = 0; b < 128; ++b)
+            table[size_t(b)] = text.size() == 128 && text[b].unicode() == b;
+        return table;
+    }();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 128 || !alike[b])
+            return false;
+    }
+    return true;
 }
 
 QString DecodeAs(QByteArrayView bytes, TextEncoding encoding)

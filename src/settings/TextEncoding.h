@@ -30,6 +30,11 @@ QString DecodeFileText(QByteArrayView bytes);
 // in it (Shift_JIS).
 QByteArray EncodeAs(const QString &text, TextEncoding encoding, bool *ok = nullptr);
 
+// True when the bytes read as the same text under either decoding (ASCII
+// apart from the few control codes the Shift_JIS table moves), so that a
+// reader of these bytes alone need not know the file's decision.
+bool DecodesAlike(QByteArrayView bytes);
+
 // The bytes as UTF-8: unchanged when already valid UTF-8, converted when they
 // are clean Shift_JIS, and unchanged (so that nothing is lost) when they are
 // neither.

@@ -251,10 +251,13 @@ void frmMain::tabClicked(int index)
     if (tab != index) {
         SSTab1->setCurrentIndex(tab);
     } else if (tab >= 1 && tab <= 3) {
-        ScanDataFolder(m_globals.settings.DataFolder, m_globals.index, m_globals.selection);
+        // A slow or network folder keeps the window waiting: it shows.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        RescanDataFolder(m_globals);
         refillDayList(tab);
         if (tab == 2)
             saveTab->lblFileName->setText(m_globals.settings.ConvertedFolder);
+        QApplication::restoreOverrideCursor();
     } else if (tab == 4) {
         RefillTesterList();
     }

@@ -32,10 +32,8 @@ QRect Place(double header, double x, double y, double w, double h)
     return TwipsRect(x, y - header, w, h);
 }
 
-QTableWidget *MakeGrid(QWidget *owner, const QStringList &headers, const std::vector<int> &widths, QRect where)
+void SetUpGrid(QTableView *grid, const std::vector<int> &widths, QRect where)
 {
-    auto *grid = new QTableWidget(0, int(headers.size()), owner);
-    grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->hide();
     // Rows as compact as the text allows: the Graph tab's grid is short.
     grid->verticalHeader()->setMinimumSectionSize(TwipsToPixels(285));
@@ -45,6 +43,13 @@ QTableWidget *MakeGrid(QWidget *owner, const QStringList &headers, const std::ve
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setGeometry(where);
+}
+
+QTableWidget *MakeGrid(QWidget *owner, const QStringList &headers, const std::vector<int> &widths, QRect where)
+{
+    auto *grid = new QTableWidget(0, int(headers.size()), owner);
+    grid->setHorizontalHeaderLabels(headers);
+    SetUpGrid(grid, widths, where);
     return grid;
 }
 
@@ -78,11 +83,9 @@ DayListControls MakeDayList(QWidget *owner, double header, double gridHeight, in
     c.selectAll = Tagged<QPushButton>(owner, selectAllId, Place(header, 5400, 930, 1695, 405));
     c.clearAll = Tagged<QPushButton>(owner, clearAllId, Place(header, 7320, 930, 1695, 405));
     Tagged<QLabel>(owner, 213, Place(header, 120, 1440, 2895, 255));
-    QStringList headers;
-    for (const QString &h : DayListHeaders())
-        headers << h;
-    c.grid = MakeGrid(owner, headers, std::vector<int>(kDayListColumnWidths.begin(), kDayListColumnWidths.end()),
-                      Place(header, 120, 1740, 9015, gridHeight));
+    c.grid = new DayListGrid(owner);
+    SetUpGrid(c.grid, std::vector<int>(kDayListColumnWidths.begin(), kDayListColumnWidths.end()),
+              Place(header, 120, 1740, 9015, gridHeight));
     return c;
 }
 
@@ -111,54 +114,22 @@ int SwatchColour(const QLabel *swatch)
     return Rgb(c.red(), c.green(), c.blue());
 }
 
-std::vector<DayListRow> DayListRowsOf(const QTableWidget *grid)
+std::vector<DayListRow> DayListRowsOf(const DayListGrid *grid)
 {
-    std::vector<DayListRow> rows(std::size_t(grid->rowCount()));
-    for (int r = 0; r < grid->rowCount(); ++r)
-        for (int c = 0; c < kDayListColumns && c < grid->columnCount(); ++c)
-            if (const QTableWidgetItem *item = grid->item(r, c))
-                rows[std::size_t(r)][std::size_t(c)] = item->text();
-    return rows;
+    return grid->listModel()->rows();
 }
 
-namespace {
-Qt::CheckState MarkFor(const QTableWidgetItem *positionItem, const SelectionFlags &flags)
+void ShowDayListRows(DayListGrid *grid, std::vector<DayListRow> rows, SelectionFlags &flags)
 {
-    return flags.isSet(positionItem->text().toInt() - 1) ? Qt::Checked : Qt::Unchecked;
-}
-}  // namespace
-
-void ShowDayListRows(QTableWidget *grid, const std::vector<DayListRow> &rows, const SelectionFlags &flags)
-{
-    // The check boxes are set here, not by the user: no selection changes.
-    const QSignalBlocker quiet(grid);
-    grid->setRowCount(0);
-    grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        for (int c = 0; c < kDayListColumns; ++c) {
-            auto *item = new QTableWidgetItem(rows[std::size_t(r)][std::size_t(c)]);
-            if (c == 0) {
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(MarkFor(item, flags));
-            }
-            grid->setItem(r, c, item);
-        }
-    }
+    grid->listModel()->setRows(std::move(rows), &flags);
     // The designed widths suit the designed font; a column whose values need
     // more room (a time with seconds, a long name) grows instead of eliding.
-    for (int c = 0; c < kDayListColumns; ++c) {
-        const int designed = grid->columnWidth(c);
-        grid->resizeColumnToContents(c);
-        grid->setColumnWidth(c, std::max(designed, grid->columnWidth(c)));
-    }
+    grid->growColumnsToContents();
 }
 
-void ShowSelectionMarks(QTableWidget *grid, const SelectionFlags &flags)
+void ShowSelectionMarks(DayListGrid *grid)
 {
-    const QSignalBlocker quiet(grid);
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (QTableWidgetItem *item = grid->item(r, 0))
-            item->setCheckState(MarkFor(item, flags));
+    grid->listModel()->marksChanged();
 }
 
 std::vector<QStringList> TesterGridContents(const QTableWidget *grid)

@@ -4,6 +4,7 @@
 // kind) and the hidden Tester tab. Places are in twips inside the tab control.
 
 #include "data/DataIndex.h"
+#include "ui/DayListGrid.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -28,7 +29,7 @@ struct DayListControls {
     QDateEdit *picker = nullptr;
     QCheckBox *includeLow = nullptr;
     QLineEdit *nameFilter = nullptr;
-    QTableWidget *grid = nullptr;
+    DayListGrid *grid = nullptr;
     QPushButton *selectAll = nullptr;
     QPushButton *clearAll = nullptr;
 };
@@ -90,11 +91,11 @@ void SetSwatchColour(QLabel *swatch, int colour);
 int SwatchColour(const QLabel *swatch);
 
 // A day-list grid's rows as shown (column 0 the 1-based index position).
-std::vector<DayListRow> DayListRowsOf(const QTableWidget *grid);
-// Shows the rows; each row's check box shows the flag of its position.
-void ShowDayListRows(QTableWidget *grid, const std::vector<DayListRow> &rows, const SelectionFlags &flags);
+std::vector<DayListRow> DayListRowsOf(const DayListGrid *grid);
+// Shows the rows; each row's check box shows and sets the flag of its position.
+void ShowDayListRows(DayListGrid *grid, std::vector<DayListRow> rows, SelectionFlags &flags);
 // Ticks each row's check box when the flag of its position is set.
-void ShowSelectionMarks(QTableWidget *grid, const SelectionFlags &flags);
+void ShowSelectionMarks(DayListGrid *grid);
 // The tester grid as it stands: the header row, then the data rows.
 std::vector<QStringList> TesterGridContents(const QTableWidget *grid);
 

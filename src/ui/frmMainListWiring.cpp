@@ -28,7 +28,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -109,10 +108,6 @@ void frmMain::connectDayLists()
         connect(list.picker, &QDateEdit::dateChanged, this, [this, tab] { dayListChanged(tab); });
         connect(list.includeLow, &QCheckBox::clicked, this, [this, tab] { dayListChanged(tab); });
         connect(list.nameFilter, &QLineEdit::returnPressed, this, [this, tab] { dayListChanged(tab); });
-        connect(list.grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-            if (item->column() == 0)
-                m_globals.selection.set(item->text().toInt() - 1, item->checkState() == Qt::Checked);
-        });
         connect(list.grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 [this, tab](int column) { sortDayList(tab, column); });
         connect(list.selectAll, &QPushButton::clicked, this, [this, tab] { setAllSelections(tab, true); });
@@ -165,14 +160,14 @@ void frmMain::refillDayList(int tab)
 
 void frmMain::sortDayList(int tab, int column)
 {
-    QTableWidget *grid = ListOf(*graphTab, *saveTab, *irrTab, tab).grid;
+    DayListGrid *grid = ListOf(*graphTab, *saveTab, *irrTab, tab).grid;
     std::vector<DayListRow> rows = DayListRowsOf(grid);
     SortListByColumn(rows, column, m_listSortOrder[std::size_t(tab - kFirstListTab)]);
     grid->setUpdatesEnabled(false);
     // The selection stays with its records: the marks follow the rows.
-    ShowDayListRows(grid, rows, m_globals.selection);
+    ShowDayListRows(grid, std::move(rows), m_globals.selection);
     if (grid->rowCount() > 0)
-        grid->setCurrentCell(0, 0);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
     grid->scrollToTop();
     grid->setFocus();
     grid->setUpdatesEnabled(true);
@@ -180,9 +175,9 @@ void frmMain::sortDayList(int tab, int column)
 
 void frmMain::setAllSelections(int tab, bool value)
 {
-    QTableWidget *grid = ListOf(*graphTab, *saveTab, *irrTab, tab).grid;
+    DayListGrid *grid = ListOf(*graphTab, *saveTab, *irrTab, tab).grid;
     SetAllSelections(DayListRowsOf(grid), value, m_globals.selection);
-    ShowSelectionMarks(grid, m_globals.selection);
+    ShowSelectionMarks(grid);
 }
 
 // --- Line Color buttons ----------------------------------------------------------

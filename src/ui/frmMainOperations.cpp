@@ -277,10 +277,10 @@ void frmMain::connectListTabs()
         IrrGraphSources sources;
         sources.index = &m_globals.index;
         sources.selection = &m_globals.selection;
-        const QTableWidget *grid = irrTab->list.grid;
+        const DayListGrid *grid = irrTab->list.grid;
         sources.gridRows = grid->rowCount();
-        if (const QTableWidgetItem *first = grid->item(0, 0))
-            sources.firstRowPosition = first->text();
+        if (grid->rowCount() > 0)
+            sources.firstRowPosition = grid->text(0, 0);
         for (int k = 0; k < int(irrTab->optIrrCurve.size()); ++k)
             if (irrTab->optIrrCurve[std::size_t(k)]->isChecked())
                 sources.kind = k;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -32,6 +33,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     EnsureRuntimeDir();
+    // The index cache and anything else kept in the user's cache folder stay
+    // inside the test run: the user's own cache is never read or written.
+    QTemporaryDir cacheHome;
+    if (cacheHome.isValid())
+        qputenv("XDG_CACHE_HOME", cacheHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     vt27::SetLanguageOffset(vt27::kEnglishOffset);
     vt27::SetDisplayLocale(QLocale(QLocale::English, QLocale::UnitedStates));

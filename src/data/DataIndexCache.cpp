@@ -1,0 +1,397 @@
+#include "data/DataIndexCache.h"
+
+#include "data/DataFile.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtEndian>
+#include <array>
+#include <cstring>
+#include <zlib.h>
+
+namespace vt27 {
+
+namespace {
+
+// Raised whenever what a scan reads from a file, or how it reads it, changes:
+// a cache of another version is rebuilt.
+constexpr char kMagic[8] = {'V', 'T', '2', '7', 'I', 'D', 'X', '\0'};
+constexpr quint32 kVersion = 1;
+// File systems keep times as coarse as two seconds: a file changed within
+// this long before it was read is read again at the next scan.
+constexpr std::int64_t kSettleNanoseconds = 3'000'000'000;
+constexpr quint32 kLatin1Text = 0x80000000u;
+constexpr qint64 kMaxCacheBytes = qint64(1) << 31;
+
+constexpr quint8 kIndexed = 1, kSettled = 2;
+
+QString DataIndexEntry::*const kTexts[] = {&DataIndexEntry::DataNumber, &DataIndexEntry::Date, &DataIndexEntry::Time,
+                                           &DataIndexEntry::Name,       &DataIndexEntry::Isc,  &DataIndexEntry::Voc,
+                                           &DataIndexEntry::Pm,         &DataIndexEntry::Ipm,  &DataIndexEntry::Vpm,
+                                           &DataIndexEntry::Eta,        &DataIndexEntry::FF,   &DataIndexEntry::Er};
+
+class Writer {
+public:
+    explicit Writer(QByteArray &out) : m_out(out) {}
+    template <typename T> void number(T value)
+    {
+        const T le = qToLittleEndian(value);
+        m_out.append(reinterpret_cast<const char *>(&le), sizeof le);
+    }
+    void bytes(const void *data, size_t size)
+    {
+        number(quint32(size));
+        m_out.append(static_cast<const char *>(data), qsizetype(size));
+    }
+    void text(const QString &text)
+    {
+        bool latin1 = true;
+        for (QChar c : text)
+            latin1 = latin1 && c.unicode() < 0x100;
+        if (latin1) {
+            number(quint32(text.size()) | kLatin1Text);
+            const qsizetype at = m_out.size();
+            m_out.resize(at + text.size());
+            char *to = m_out.data() + at;
+            for (QChar c : text)
+                *to++ = char(c.unicode());
+        } else {
+            number(quint32(text.size()));
+            m_out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        }
+    }
+
+private:
+    QByteArray &m_out;
+};
+
+// Every read is checked against the end: a damaged file fails, never reads
+// past its bytes.
+class Reader {
+public:
+    Reader(const char *data, qsizetype size) : m_p(data), m_end(data + size) {}
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_p == m_end; }
+    template <typename T> T number()
+    {
+        T value{};
+        if (!take(sizeof value))
+            return value;
+        std::memcpy(&value, m_p - sizeof value, sizeof value);
+        return qFromLittleEndian(value);
+    }
+    const char *bytes(size_t size) { return take(size) ? m_p - size : nullptr; }
+    QString text()
+    {
+        const quint32 head = number<quint32>();
+        const size_t length = head & ~kLatin1Text;
+        if (head & kLatin1Text) {
+            const char *p = bytes(length);
+            return p ? QString::fromLatin1(p, qsizetype(length)) : QString();
+        }
+        const char *p = bytes(length * 2);
+        if (!p)
+            return {};
+        QString text(qsizetype(length), Qt::Uninitialized);
+        std::memcpy(text.data(), p, length * 2);
+        return text;
+    }
+
+private:
+    bool take(size_t size)
+    {
+        if (!m_ok || size_t(m_end - m_p) < size) {
+            m_ok = false;
+            return false;
+        }
+        m_p += size;
+        return true;
+    }
+    const char *m_p;
+    const char *m_end;
+    bool m_ok = true;
+};
+
+quint32 checksum(const char *data, qsizetype size)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size > 0) {
+        const uInt part = uInt(std::min<qsizetype>(size, 1 << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), part);
+        data += part;
+        size -= part;
+    }
+    return quint32(crc);
+}
+
+FileStamp stampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+QByteArray header(const QString &dataFolder, quint32 count)
+{
+    QByteArray out(kMagic, sizeof kMagic);
+    Writer w(out);
+    w.number(kVersion);
+    const QByteArray folder = dataFolder.toUtf8();
+    w.bytes(folder.constData(), size_t(folder.size()));
+    w.number(count);
+    return out;
+}
+
+// The cache file's entries, or false for a file that is missing, damaged,
+// of another version or of another data folder.
+bool loadCache(const QString &path, const QString &dataFolder, std::vector<DataIndexCache::File> &files)
+{
+    files.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCacheBytes)
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < qsizetype(sizeof kMagic) || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
+        return false;
+    Reader r(bytes.constData() + sizeof kMagic, bytes.size() - qsizetype(sizeof kMagic));
+    if (r.number<quint32>() != kVersion)
+        return false;
+    const quint32 folderSize = r.number<quint32>();
+    const char *folder = r.bytes(folderSize);
+    const quint32 count = r.number<quint32>();
+    const quint32 expected = r.number<quint32>();
+    if (!r.ok() || QString::fromUtf8(folder, qsizetype(folderSize)) != dataFolder)
+        return false;
+    const char *payload = r.bytes(0);
+    const qsizetype payloadSize = bytes.constData() + bytes.size() - payload;
+    if (checksum(payload, payloadSize) != expected || count > quint32(payloadSize / 16))
+        return false;
+    files.resize(count);
+    for (DataIndexCache::File &f : files) {
+        const quint32 nameSize = r.number<quint32>();
+        const char *name = r.bytes(nameSize);
+        if (!name || nameSize % sizeof(NativeString::value_type) != 0)
+            break;
+        f.name.assign(reinterpret_cast<const NativeString::value_type *>(name),
+                      nameSize / sizeof(NativeString::value_type));
+        f.stamp.size = r.number<std::int64_t>();
+        f.stamp.modified = r.number<std::int64_t>();
+        const quint8 flags = r.number<quint8>();
+        f.indexed = flags & kIndexed;
+        f.settled = flags & kSettled;
+        if (f.indexed) {
+            f.entry.FileName = FromNative(f.name);
+            for (QString DataIndexEntry::*text : kTexts)
+                f.entry.*text = r.text();
+        }
+    }
+    // The entries must run in index order without repeats: the scan walks
+    // them beside the folder listing.
+    bool ordered = true;
+    for (size_t k = 1; k < files.size() && ordered; ++k)
+        ordered = IndexOrderLess(files[k - 1].name, files[k].name);
+    if (!r.ok() || !r.atEnd() || !ordered) {
+        files.clear();
+        return false;
+    }
+    return true;
+}
+
+std::int64_t nowNanoseconds()
+{
+    return QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+}
+
+}  // namespace
+
+DataIndexCache::DataIndexCache(QString cacheFolder) : m_cacheFolder(std::move(cacheFolder)) {}
+
+QString DataIndexCache::DefaultFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("vt27"));
+}
+
+QString DataIndexCache::FileFor(const QString &dataFolder) const
+{
+    if (m_cacheFolder.isEmpty() || dataFolder.isEmpty())
+        return {};
+    const QByteArray key = QFileInfo(dataFolder).absoluteFilePath().toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20);
+    return QDir(m_cacheFolder).filePath(QStringLiteral("index-%1.cache").arg(QString::fromLatin1(hash)));
+}
+
+void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
+{
+    m_counts = {};
+    const QString folder = dataFolder.isEmpty() ? QString() : QFileInfo(dataFolder).absoluteFilePath();
+    if (!m_ready || folder != m_dataFolder) {
+        m_dataFolder = folder;
+        m_path = FileFor(folder);
+        m_files.clear();
+        m_byName.clear();
+        m_diskStamp = stampOf(m_path);
+        m_counts.loaded = !m_path.isEmpty() && loadCache(m_path, m_dataFolder, m_files);
+        m_ready = true;
+    }
+    if (folder.isEmpty()) {
+        index.Entries.clear();
+        return;
+    }
+
+    const std::int64_t settledBefore = nowNanoseconds() - kSettleNanoseconds;
+    const NativeString path = NativeFolder(dataFolder);
+    std::vector<ListedFile> listed = ListDataFiles(path, true);
+    m_counts.listed = int(listed.size());
+
+    // Known files take their place from the cache, which is in index order;
+    // only new names are sorted, then merged in.
+    if (m_byName.size() != m_files.size()) {
+        m_byName.clear();
+        m_byName.reserve(m_files.size());
+        for (size_t k = 0; k < m_files.size(); ++k)
+            m_byName.emplace(std::basic_string_view<NativeString::value_type>(m_files[k].name), k);
+    }
+    std::vector<ListedFile *> atCached(m_files.size(), nullptr);
+    std::vector<ListedFile> fresh;
+    for (ListedFile &l : listed) {
+        const auto it = m_byName.find(std::basic_string_view<NativeString::value_type>(l.name));
+        if (it != m_byName.end())
+            atCached[it->second] = &l;
+        else
+            fresh.push_back(std::move(l));
+    }
+    SortIndexOrder(fresh);
+    bool changed = !fresh.empty();
+
+    // Nothing new, gone or changed: the index stands (the usual tab switch).
+    bool same = !changed;
+    for (size_t k = 0; k < m_files.size() && same; ++k)
+        same = atCached[k] && atCached[k]->stamp == m_files[k].stamp && m_files[k].settled;
+    if (same) {
+        if (&index != m_filled || index.Entries.data() != m_filledData || index.Entries.size() != m_filledSize)
+            fillIndex(index);
+        return;
+    }
+
+    std::vector<File> next;
+    next.reserve(listed.size());
+    DataLineReader reader;
+    DataFolderHandle handle(path);
+    auto readFile = [&](const ListedFile &l, const File *known) {
+        File file;
+        file.name = l.name;
+        file.stamp = l.stamp;
+        const EntryRead read = ReadIndexEntry(reader, handle, l.name, file.entry);
+        ++m_counts.read;
+        file.indexed = read == EntryRead::Indexed;
+        if (file.indexed)
+            file.entry.FileName = FromNative(l.name);
+        else
+            file.entry = {};
+        // An unreadable file is tried again at every scan.
+        file.settled = read != EntryRead::Unreadable && l.stamp.size >= 0 && l.stamp.modified < settledBefore;
+        changed = changed || !known || known->stamp != file.stamp || known->settled != file.settled ||
+                  known->indexed != file.indexed;
+        next.push_back(std::move(file));
+    };
+    size_t f = 0;
+    for (size_t k = 0; k < m_files.size(); ++k) {
+        const ListedFile *l = atCached[k];
+        if (!l) {
+            changed = true;   // a deleted file
+            continue;
+        }
+        for (; f < fresh.size() && IndexOrderLess(fresh[f].name, l->name); ++f)
+            readFile(fresh[f], nullptr);
+        File &known = m_files[k];
+        if (known.stamp == l->stamp && known.settled)
+            next.push_back(std::move(known));
+        else
+            readFile(*l, &known);
+    }
+    for (; f < fresh.size(); ++f)
+        readFile(fresh[f], nullptr);
+    m_byName.clear();   // its views pointed into the names just moved
+    m_files = std::move(next);
+
+    fillIndex(index);
+    if (changed && !m_path.isEmpty())
+        m_counts.saved = save();
+}
+
+void DataIndexCache::fillIndex(DataIndex &index)
+{
+    size_t count = 0;
+    for (const File &f : m_files)
+        count += f.indexed ? 1 : 0;
+    index.Entries.resize(count);
+    size_t k = 0;
+    for (const File &f : m_files)
+        if (f.indexed)
+            index.Entries[k++] = f.entry;
+    m_filled = &index;
+    m_filledData = index.Entries.data();
+    m_filledSize = index.Entries.size();
+}
+
+// Written whole through a temporary file and a rename, under a lock shared
+// with every other program that keeps this folder's cache; what another
+// program wrote meanwhile about files this scan did not list is kept.
+bool DataIndexCache::save()
+{
+    if (!QDir().mkpath(m_cacheFolder))
+        return false;
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(2000))
+        return false;   // the next scan writes it
+
+    std::vector<File> theirs;
+    if (stampOf(m_path) != m_diskStamp)
+        loadCache(m_path, m_dataFolder, theirs);
+    std::vector<const File *> all;
+    all.reserve(m_files.size() + theirs.size());
+    size_t t = 0;
+    for (const File &mine : m_files) {
+        for (; t < theirs.size() && IndexOrderLess(theirs[t].name, mine.name); ++t)
+            all.push_back(&theirs[t]);
+        if (t < theirs.size() && theirs[t].name == mine.name)
+            ++t;
+        all.push_back(&mine);
+    }
+    for (; t < theirs.size(); ++t)
+        all.push_back(&theirs[t]);
+
+    QByteArray payload;
+    payload.reserve(qsizetype(all.size()) * 160);
+    Writer w(payload);
+    for (const File *f : all) {
+        w.bytes(f->name.data(), f->name.size() * sizeof(NativeString::value_type));
+        w.number(f->stamp.size);
+        w.number(f->stamp.modified);
+        w.number(quint8((f->indexed ? kIndexed : 0) | (f->settled ? kSettled : 0)));
+        if (f->indexed)
+            for (QString DataIndexEntry::*text : kTexts)
+                w.text(f->entry.*text);
+    }
+    QByteArray bytes = header(m_dataFolder, quint32(all.size()));
+    Writer(bytes).number(checksum(payload.constData(), payload.size()));
+    bytes += payload;
+
+    QSaveFile out(m_path);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return false;
+    m_diskStamp = stampOf(m_path);
+    return true;
+}
+
+}  // namespace vt27
