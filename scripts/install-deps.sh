@@ -7,8 +7,8 @@ packages=(
   # build
   build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev
-  # headless windows, pseudo-terminals, Japanese glyphs
-  xvfb xauth socat fonts-noto-cjk
+  # headless windows, pseudo-terminals, Japanese glyphs, Qt's own Japanese texts
+  xvfb xauth socat fonts-noto-cjk qt6-translations-l10n
   # screenshots and PDF checks
   imagemagick poppler-utils
   # spreadsheet reports
