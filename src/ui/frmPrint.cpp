@@ -5,6 +5,7 @@
 #include "ui/DialogFrame.h"
 #include "ui/Dialogs.h"
 #include "ui/LocalizeForm.h"
+#include "ui/WindowColours.h"
 #include "surface/ImageSurface.h"
 #include "graph/PrintMargins.h"
 
@@ -111,12 +112,12 @@ double frmPrint::innerHeight() const
 
 void frmPrint::DrawMarginPreview()
 {
-    const QColor window = palette().color(QPalette::Window);
     const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
-    ImageSurface surface(innerWidth(), innerHeight(), ratio, Rgb(window.red(), window.green(), window.blue()));
+    ImageSurface surface(innerWidth(), innerHeight(), ratio, WindowColour(*this, QPalette::Window));
     const PreviewRect r = MarginPreviewRect(TextMARGIN[0]->text(), TextMARGIN[1]->text(), m_twipsPerUnit,
                                             innerWidth(), innerHeight(), m_allowSetMargin);
-    surface.box(r.x, r.y, r.x + r.width, r.y + r.height, 0);
+    // Black on a light theme; light on a dark one, where black would vanish.
+    surface.box(r.x, r.y, r.x + r.width, r.y + r.height, WindowColour(*this, QPalette::WindowText));
     m_preview = surface.image();
     Picture1->setPixmap(QPixmap::fromImage(m_preview));
 }
