@@ -6,8 +6,10 @@
 #include "support/DataFileFixture.h"
 #include "support/OpsFixture.h"
 #include "support/QtPrinters.h"
+#include "support/TinyDisk.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace vt27;
@@ -41,6 +43,16 @@ protected:
         return ReceiveDataBlock(ctx);
     }
     int m_request = 0;
+    // Cancels the "Load data" run as soon as `command` has been sent.
+    void cancelOnceSent(const QString &command)
+    {
+        main.loadProgress = [this](const RecordLoader &loader) { m_running = const_cast<RecordLoader *>(&loader); };
+        pump.setHook([this, command] {
+            if (m_running && port.sentCommands().endsWith(command))
+                m_running->Cancel();
+        });
+    }
+    RecordLoader *m_running = nullptr;
     QStringList dataFiles() const { return QDir(dataDir.path()).entryList(QDir::Files); }
     RecordValues values;
 };
@@ -112,6 +124,30 @@ TEST_F(DataDownloadTest, ShortBlockNeverReplacesAnEarlierCompleteFile)
     EXPECT_FALSE(receive(Answer{{0, BlockBytes(lines)}}));
     EXPECT_EQ(ctx.state.DownloadError, kDownloadShort);
     EXPECT_EQ(dataDir.read(QStringLiteral("20130521143005007.VDF")), complete);
+}
+
+// Garbled on the line (a curve line lost its commas): complete, but it does
+// not load, so it is no stored record and never replaces a good copy.
+TEST_F(DataDownloadTest, GarbledBlockIsNotStoredAndNeverReplacesAGoodCopy)
+{
+    settings.CommandLog = 1;
+    const QStringList lines = MakeReplyLines(values);
+    QStringList garbled = lines;
+    garbled[300].replace(u',', u'#');
+    const QString name = QStringLiteral("20130521143005007.VDF");
+
+    EXPECT_FALSE(receive(Answer{{0, BlockBytes(garbled)}}));
+    EXPECT_EQ(ctx.state.DownloadError, kDownloadUnreadable);
+    const QByteArray log = logText();
+    EXPECT_TRUE(log.endsWith("E Load Err=6:" + ctx.state.LastDataFilePath.toUtf8() + "\r\n")) << log.right(120).toStdString();
+    EXPECT_TRUE(log.contains(",14:30:05\r\n")) << "the block is logged";
+
+    ASSERT_TRUE(receive(Answer{{0, BlockBytes(lines)}}));
+    const QByteArray good = dataDir.read(name);
+    EXPECT_FALSE(receive(Answer{{0, BlockBytes(garbled)}}));
+    EXPECT_EQ(ctx.state.DownloadError, kDownloadUnreadable);
+    EXPECT_EQ(dataDir.read(name), good);
+    EXPECT_EQ(dataFiles(), QStringList{name});
 }
 
 TEST_F(DataDownloadTest, HostileNamesAreRefusedWithoutAFile)
@@ -197,12 +233,7 @@ TEST_F(DataDownloadTest, CancelDuringRecord57FinishesItThenAsks)
     options.storedRecords = 60;
     useSimulator(options);
     main.eraseAnswer = true;
-    RecordLoader *running = nullptr;
-    main.loadProgress = [&](const RecordLoader &loader) { running = const_cast<RecordLoader *>(&loader); };
-    pump.setHook([&] {
-        if (running && port.sentCommands().endsWith(QStringLiteral("D,57")))
-            running->Cancel();
-    });
+    cancelOnceSent(QStringLiteral("D,57"));
     LoadDataButton(ctx);
     EXPECT_EQ(count(QStringLiteral("D,57")), 1);
     EXPECT_EQ(count(QStringLiteral("D,58")), 0);
@@ -210,6 +241,85 @@ TEST_F(DataDownloadTest, CancelDuringRecord57FinishesItThenAsks)
     EXPECT_TRUE(main.events.contains(QStringLiteral("erase question")));
     EXPECT_EQ(count(QStringLiteral("X")), 1);   // Yes erases the measured data
     EXPECT_TRUE(sim->storedNumbers().isEmpty());
+}
+
+// The instrument's memory holds the only copy of a record that was not
+// stored: the erase is not offered and the records are named instead.
+TEST_F(DataDownloadTest, NoEraseQuestionWhenADiskFullLeftARecordUnstored)
+{
+    TinyDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    settings.DataFolder = disk.path();
+    SimOptions options;
+    options.storedRecords = 3;
+    useSimulator(options);
+    main.eraseAnswer = true;
+    // Room for the files of records 1 and 2 (whole pages), not for record 3.
+    qint64 room = 0;
+    for (int number : {1, 2}) {
+        TempDir scratch;
+        DataWriteContext c;
+        c.DataFolder = scratch.path();
+        const QString path = WriteDataFile(sim->storedBlock(number) << QString(), true, false, c, record).Path;
+        room += (QFileInfo(path).size() + 4095) / 4096 * 4096;
+    }
+    ASSERT_TRUE(disk.fill(room));
+    LoadDataButton(ctx);
+    EXPECT_EQ(disk.names().size(), 2);
+    EXPECT_EQ(count(QStringLiteral("D,3")), 3);
+    EXPECT_FALSE(main.events.contains(QStringLiteral("erase question")));
+    EXPECT_EQ(count(QStringLiteral("X")), 0);
+    EXPECT_EQ(sim->storedNumbers().size(), 3);
+    ASSERT_EQ(main.messages.size(), 1);
+    EXPECT_TRUE(main.messages[0].startsWith(QStringLiteral("error|VT-27 Test|These data could not be stored")))
+        << main.messages[0].toStdString();
+    EXPECT_TRUE(main.messages[0].endsWith(QStringLiteral("\r\n003"))) << main.messages[0].toStdString();
+    EXPECT_TRUE(main.controlsEnabled);
+    EXPECT_EQ(link.State(), DeviceState::Stopping);
+}
+
+// Blocks garbled on the line do not load: none of them counts as stored.
+TEST_F(DataDownloadTest, NoEraseQuestionWhenGarbledBlocksDidNotLoad)
+{
+    SimOptions options;
+    options.storedRecords = 3;
+    useSimulator(options);
+    main.eraseAnswer = true;
+    // The handshake comes through clean; the transfers are garbled.
+    main.loadProgress = [&](const RecordLoader &) { sim->options().faults.noise = 0.01; };
+    settings.CommandLog = 1;
+    LoadDataButton(ctx);
+    EXPECT_TRUE(logText().contains("E Load Err=6:")) << "stored, but it does not load";
+    for (const QString &file : dataFiles()) {
+        MeasurementRecord loaded;
+        EXPECT_FALSE(LoadDataFile(dataDir.file(file), loaded)) << file.toStdString();
+    }
+    EXPECT_FALSE(main.events.contains(QStringLiteral("erase question")));
+    EXPECT_EQ(count(QStringLiteral("X")), 0);
+    EXPECT_EQ(sim->storedNumbers().size(), 3);
+    ASSERT_EQ(main.messages.size(), 1);
+    for (const char *number : {"\r\n001", "\r\n002", "\r\n003"})
+        EXPECT_TRUE(main.messages[0].contains(QLatin1String(number))) << main.messages[0].toStdString();
+}
+
+// Cancel between the tries of a record that keeps failing: that record was
+// requested and not stored.
+TEST_F(DataDownloadTest, NoEraseQuestionWhenCancelledWhileARecordFails)
+{
+    SimOptions options;
+    options.storedRecords = 3;
+    useSimulator(options);
+    port.answer(QStringLiteral("D,2"), BlockBytes(MakeReplyLines(values)).left(3000));   // stalls
+    main.eraseAnswer = true;
+    cancelOnceSent(QStringLiteral("D,2"));
+    LoadDataButton(ctx);
+    EXPECT_EQ(count(QStringLiteral("D,2")), 1);
+    EXPECT_EQ(count(QStringLiteral("D,3")), 0);
+    EXPECT_FALSE(main.events.contains(QStringLiteral("erase question")));
+    EXPECT_EQ(count(QStringLiteral("X")), 0);
+    ASSERT_EQ(main.messages.size(), 1);
+    EXPECT_TRUE(main.messages[0].endsWith(QStringLiteral("\r\n002"))) << main.messages[0].toStdString();
 }
 
 TEST_F(DataDownloadTest, ProgressTextAndNestedTicks)

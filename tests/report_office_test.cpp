@@ -196,7 +196,7 @@ TEST(ReportOfficeOpen, UnusableTemplateOrOfficeRefusesToOpen)
         GTEST_SKIP() << "no office installed";
     TempDir dir;
     ASSERT_TRUE(test::WriteTextWorkbook(dir.file("nodefine.xls"), {{"format", {{"A1", "x"}}}, {"other", {{"A1", "y"}}}}));
-    dir.write("damaged.xls", QByteArray("\xD0\xCF\x11\xE0 not really a workbook", 34));
+    dir.write("damaged.xls", QByteArrayLiteral("\xD0\xCF\x11\xE0 not really a workbook"));
     ASSERT_TRUE(test::WriteTextWorkbook(dir.file("good.xls"), {{"format", {{"A1", "x"}}}, {"define", FixtureMap()}}));
     // Offices that start but never serve: one ends at once, one runs on
     // without ever answering and must not be left behind.

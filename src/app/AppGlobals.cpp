@@ -87,7 +87,7 @@ QString ExtractResourceToTemporaryFile(const QString &resourcePath)
     target.setAutoRemove(false);
     if (!target.open())
         return {};
-    if (target.write(bytes) != bytes.size()) {
+    if (target.write(bytes) != bytes.size() || !target.flush()) {
         target.remove();
         return {};
     }

@@ -205,6 +205,14 @@ int RunDownload(DeviceSession &session, CliArgs &args)
     for (const QString &file : loader.StoredFiles())
         PrintOut(file + u'\n');
     PrintErr(QStringLiteral("%1 records stored in %2\n").arg(loader.StoredCount()).arg(session.settings.DataFolder));
+    const QList<int> notStored = loader.NotStoredNumbers();
+    if (!notStored.isEmpty()) {
+        QStringList numbers;
+        for (int number : notStored)
+            numbers << QString::number(number);
+        PrintErr(QStringLiteral("records not stored: %1\n").arg(numbers.join(QStringLiteral(", "))));
+        return kExitError;
+    }
     return kExitOk;
 }
 

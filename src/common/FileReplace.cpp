@@ -23,12 +23,40 @@ namespace {
 std::filesystem::path nativePath(const QString &path) { return std::filesystem::path(path.toStdWString()); }
 #endif
 
+// Pushes the file's written bytes from the system's cache to the disk; false
+// when the system reports that they did not all get there.
+bool syncToDisk(QFileDevice &file)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(file);
+    return true;   // commit() flushes the file's buffers itself
+#else
+    const int fd = file.handle();
+    if (fd < 0)
+        return false;
+    for (;;) {
+#ifdef Q_OS_LINUX
+        const int result = ::fdatasync(fd);
+#else
+        const int result = ::fsync(fd);
+#endif
+        if (result == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+#endif
+}
+
 bool replaceDurably(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // QSaveFile::commit() renames even when its own last flush failed (a full
+    // disk): every byte is pushed out and synced here, while cancelling still
+    // keeps the old file.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !syncToDisk(file)) {
         file.cancelWriting();
         return false;
     }

@@ -8,11 +8,11 @@
 
 namespace vt27 {
 
-// durable: also flushes the new file to the disk before the rename (QSaveFile);
-// for data files, which may be the only copy of a record. Without it (CSV
-// files, which can be made again) the rename alone keeps the old or the new
-// content whole. False when the file could not be written; the old file is
-// then unchanged.
+// durable: also syncs the new file to the disk before the rename; for data,
+// settings and parameter files, which may be the only copy. Without it (CSV
+// and graph files, which can be made again) the rename alone keeps the old or
+// the new content whole. False when any byte could not be written (a full
+// disk included); the old file is then unchanged.
 bool ReplaceFile(const QString &path, const QByteArray &bytes, bool durable);
 
 }  // namespace vt27

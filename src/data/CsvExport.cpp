@@ -263,11 +263,17 @@ bool WriteParameterListCsv(const QString &path, bool create, const MeasurementRe
     if (create)
         return WriteTextFileAtomically(path, {ParameterListHeader()});
     // Appending leaves the rows already written in place.
+    // Unbuffered: a failed write leaves nothing behind in a buffer that
+    // closing the file would try to write again.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
+    const qint64 before = file.size();
     const QByteArray bytes = (ParameterListRow(record) + kCrLf).toUtf8();
-    return file.write(bytes) == bytes.size() && file.flush();
+    if (file.write(bytes) == bytes.size())
+        return true;
+    file.resize(before);   // no half row (a full disk) for the next append to run into
+    return false;
 }
 
 // ---------------------------------------------------------------------------

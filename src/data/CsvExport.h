@@ -36,7 +36,8 @@ QString WriteRecordCsv(const MeasurementRecord &record, const QString &fileName,
 QString ParameterListHeader();
 QString ParameterListRow(const MeasurementRecord &record);
 // With create: replaces the file with the header row; else appends the
-// record's row. False when the file cannot be written.
+// record's row. False when the file cannot be written (a row cut short by a
+// full disk is taken off again).
 bool WriteParameterListCsv(const QString &path, bool create, const MeasurementRecord &record);
 
 // Tester grid: 20 columns, row 0 the headers (texts 550..558, then 559 + 1..11).

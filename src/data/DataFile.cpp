@@ -314,12 +314,10 @@ double RecomputedFillFactor(double isc, double voc, double pm)
 // ---------------------------------------------------------------------------
 // Loading
 
-bool LoadDataFile(const QString &path, MeasurementRecord &record)
+namespace {
+
+bool loadRecord(DataLineReader &reader, MeasurementRecord &record)
 {
-    DataLineReader reader;
-    // The header, the 441 reply lines and the two appended lines.
-    if (!reader.openHead(path, 1 + kReplyLineCount + 2))
-        return false;
     QStringView line;
     if (!reader.readLine(line) || line != QLatin1String(kDataFileHeader))
         return false;
@@ -411,6 +409,24 @@ bool LoadDataFile(const QString &path, MeasurementRecord &record)
     return true;
 }
 
+}  // namespace
+
+bool LoadDataFile(const QString &path, MeasurementRecord &record)
+{
+    DataLineReader reader;
+    // The header, the 441 reply lines and the two appended lines.
+    if (!reader.openHead(path, 1 + kReplyLineCount + 2))
+        return false;
+    return loadRecord(reader, record);
+}
+
+bool LoadDataBytes(const QByteArray &bytes, MeasurementRecord &record)
+{
+    DataLineReader reader;
+    reader.setBytes(bytes);
+    return loadRecord(reader, record);
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -500,22 +516,29 @@ DataWriteResult WriteDataFile(const QStringList &reply, bool saveToDataFile, boo
         result.Path = JoinPath(folder, QLatin1String(kTemporaryDataFileName));
     }
 
-    // A short reply must not replace a complete earlier download of the same
-    // record. The temporary file is scratch space and always takes the newest.
-    if (!result.Complete && saveToDataFile && QFileInfo::exists(result.Path)) {
-        result.Status = DataWriteStatus::ShortKept;
+    const QByteArray bytes = dataFileBytes(reply, context, result.Complete);
+    MeasurementRecord check;
+    const bool loads = result.Complete && LoadDataBytes(bytes, check);
+
+    // A short reply, or one garbled on the line so that it does not load, must
+    // not replace an earlier download of the same record. The temporary file
+    // is scratch space and always takes the newest.
+    if (!loads && saveToDataFile && QFileInfo::exists(result.Path)) {
+        result.Status = result.Complete ? DataWriteStatus::UnreadableKept : DataWriteStatus::ShortKept;
         return result;
     }
-    if (!ReplaceFile(result.Path, dataFileBytes(reply, context, result.Complete), true)) {
+    if (!ReplaceFile(result.Path, bytes, true)) {
         result.Status = DataWriteStatus::Failed;
         return result;
     }
     result.Written = true;
-    result.Status = result.Complete ? DataWriteStatus::Written : DataWriteStatus::ShortWritten;
+    result.Status = !result.Complete ? DataWriteStatus::ShortWritten
+                    : loads          ? DataWriteStatus::Written
+                                     : DataWriteStatus::UnreadableWritten;
 
     // A CSV from a record that did not load would carry the previous record's
     // content under this record's name: write it only after a good load.
-    if (result.Complete && saveToDataFile && autoCsv && LoadDataFile(result.Path, record)) {
+    if (loads && saveToDataFile && autoCsv && LoadDataFile(result.Path, record)) {
         result.CsvPath = WriteRecordCsv(record, context.FilePrefix + result.BaseName + QStringLiteral(".csv"),
                                         context.ConvertedFolder, context.ProgramFolder);
     }

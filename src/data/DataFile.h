@@ -48,9 +48,11 @@ struct DataWriteContext {
 };
 
 enum class DataWriteStatus {
-    Written,            // a complete record was written
+    Written,            // a complete record was written, and it loads
     ShortWritten,       // a short reply was written (no file of that name existed)
     ShortKept,          // a short reply was not written: an earlier file of that name is kept
+    UnreadableWritten,  // a complete reply that does not load (garbled) was written (no earlier file)
+    UnreadableKept,     // such a reply was not written: an earlier file of that name is kept
     BadName,            // the name is not 17 digits; nothing written, Path empty
     Failed,             // the file could not be written
 };
@@ -69,8 +71,9 @@ struct DataWriteResult {
 // the file goes to the data folder under its 17-digit name, else to the
 // temporary data file. The file is written to a temporary file in the same
 // folder, flushed to the disk and renamed into place. A short reply (fewer
-// than 442 elements) is written without the "Locate," and "Type," lines, and
-// never over an existing data file of that name. With saveToDataFile and
+// than 442 elements) is written without the "Locate," and "Type," lines; it
+// and a complete reply that does not load as a record are never written over
+// an existing data file of that name. With saveToDataFile and
 // autoCsv a complete record is loaded back into `record` and, when that load
 // succeeds, its CSV written as FilePrefix + name + ".csv" in the converted
 // folder (the program folder when that does not exist).
@@ -132,5 +135,7 @@ double RecomputedFillFactor(double isc, double voc, double pm);
 // line is short or the trailing lines are missing. A load that fails after
 // the header leaves the fields read so far changed; FileName is not touched.
 bool LoadDataFile(const QString &path, MeasurementRecord &record);
+// The same from the bytes of a whole data file in memory.
+bool LoadDataBytes(const QByteArray &bytes, MeasurementRecord &record);
 
 }  // namespace vt27

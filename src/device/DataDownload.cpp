@@ -1,16 +1,19 @@
 #include "device/DataDownload.h"
 
 #include "common/Conventions.h"
+#include "data/Convert.h"
 #include "data/DataFile.h"
 #include "device/ReplyText.h"
 #include "device/UploadErase.h"
 #include "common/ProgramFolder.h"
+#include "common/UiText.h"
 
 namespace vt27 {
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kRecordsNotStoredText = 6002;
 const QString kNg = QStringLiteral("NG,");
 
 void LogBlock(CommLog &log, const QString &block)
@@ -174,6 +177,12 @@ bool ReceiveDataBlock(OperationContext &ctx)
         LogLoadError(log, kDownloadShort, QString::number(elements.size() - 1));
         return Fail(ctx, kDownloadShort);
     }
+    if (written.Status != DataWriteStatus::Written) {
+        // Garbled on the line: a file that does not load is not a stored record.
+        LogBlock(log, block.text());
+        LogLoadError(log, kDownloadUnreadable, written.Path);
+        return Fail(ctx, kDownloadUnreadable);
+    }
     const bool csvRemembered = ctx.state.SaveToDataFile && autoCsv;
     if (!csvRemembered && log.level() == 2)
         LogBlock(log, block.text());
@@ -207,6 +216,8 @@ bool RecordLoader::Tick()
     }
     const int error = m_ctx.state.DownloadError;
     if (error == kDownloadOk || error == kDownloadRefused || m_retries >= kLoadTriesPerRecord - 1) {
+        if (error != kDownloadOk && error != kDownloadRefused)
+            m_notStored << m_number;
         ++m_number;
         m_retries = 0;
     } else {
@@ -214,6 +225,14 @@ bool RecordLoader::Tick()
     }
     m_inTick = false;
     return true;
+}
+
+QList<int> RecordLoader::NotStoredNumbers() const
+{
+    QList<int> numbers = m_notStored;
+    if (m_retries > 0 && m_number <= m_last)
+        numbers << m_number;   // cancelled between the tries of a failing number
+    return numbers;
 }
 
 void RunRecordLoader(RecordLoader &loader, const std::function<void(const RecordLoader &)> &progress)
@@ -226,6 +245,14 @@ void RunRecordLoader(RecordLoader &loader, const std::function<void(const Record
     }
 }
 
+QString NotStoredMessage(const QList<int> &numbers)
+{
+    QStringList names;
+    for (int number : numbers)
+        names << FormatZeroPadded(number, 3);
+    return UiText(kRecordsNotStoredText) + QStringLiteral("\r\n") + NamedFileList(names);
+}
+
 void LoadDataButton(OperationContext &ctx)
 {
     ctx.link.SetState(DeviceState::Communicating);
@@ -234,7 +261,10 @@ void LoadDataButton(OperationContext &ctx)
     if (Connect(ctx.link, ctx.view)) {
         RecordLoader loader(ctx);
         ctx.view.RunLoadDialog(loader);
-        if (ctx.view.AskEraseMeasuredData())
+        const QList<int> notStored = loader.NotStoredNumbers();
+        if (!notStored.isEmpty())
+            ctx.view.ShowError(ctx.view.Caption(), NotStoredMessage(notStored));
+        else if (ctx.view.AskEraseMeasuredData())
             StartUploadOrErase(ctx, UploadMode::EraseMeasured);
     }
     ctx.view.SetControlsEnabled(true);

@@ -5,6 +5,7 @@
 
 #include "device/OperationContext.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -20,6 +21,7 @@ constexpr int kDownloadNgInBlock = 2;      // a line beginning "NG," inside the 
 constexpr int kDownloadShort = 3;          // "End" seen with fewer than 442 elements
 constexpr int kDownloadBadName = 4;        // no 17-digit file name
 constexpr int kDownloadWriteFailed = 5;    // the data file could not be written
+constexpr int kDownloadUnreadable = 6;     // complete, but garbled: it does not load as a record
 
 constexpr int kBlockIdleSeconds = 5;
 // A block that grows beyond this without its end line is given up (error 1).
@@ -33,7 +35,7 @@ constexpr int kLoadTriesPerRecord = 3;
 bool ReceiveDataBlock(OperationContext &ctx);
 
 // frmLoad's routine: one transfer per Tick, numbers 1..300, at most three
-// tries per number for errors 1..5, Cancel acted on before the next transfer.
+// tries per number for errors 1..6, Cancel acted on before the next transfer.
 class RecordLoader {
 public:
     explicit RecordLoader(OperationContext &ctx, int lastNumber = kStoredRecordCount);
@@ -50,6 +52,9 @@ public:
     // Records stored (error 0) so far.
     int StoredCount() const { return m_stored; }
     QStringList StoredFiles() const { return m_files; }
+    // Numbers the instrument did not refuse but that were not stored: given
+    // up after their last try, or still failing when the run was cancelled.
+    QList<int> NotStoredNumbers() const;
 
 private:
     OperationContext &m_ctx;
@@ -60,14 +65,21 @@ private:
     bool m_inTick = false;
     int m_stored = 0;
     QStringList m_files;
+    QList<int> m_notStored;
 };
 
 // Runs a loader to its end without a window (vt27-tool, tests); `progress`
 // is called before each transfer.
 void RunRecordLoader(RecordLoader &loader, const std::function<void(const RecordLoader &)> &progress = {});
 
+// The message naming the records a "Load data" run did not store.
+QString NotStoredMessage(const QList<int> &numbers);
+
 // The "Load data" button (Command2): Connect, frmLoad, the erase question,
-// on Yes the erase of the measured data (StartUploadOrErase mode 2).
+// on Yes the erase of the measured data (StartUploadOrErase mode 2). The
+// question comes only when every record requested was stored; otherwise the
+// records not stored are named and the instrument's memory is left alone, as
+// it holds their only copy.
 void LoadDataButton(OperationContext &ctx);
 
 // The tester records: Connect, then "#," i for i = 1..20. False when Connect

@@ -1,5 +1,6 @@
 #include "settings/ProfileFile.h"
 
+#include "common/FileReplace.h"
 #include "settings/TextEncoding.h"
 
 #define SI_NO_CONVERSION
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -240,15 +240,7 @@ QByteArray ProfileFile::toBytes() const
 
 bool ProfileFile::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFile(path, toBytes(), /*durable=*/true);
 }
 
 }  // namespace vt27

@@ -1,5 +1,8 @@
 #include "surface/ImageSurface.h"
 
+#include "common/FileReplace.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
 #include <cmath>
@@ -60,7 +63,12 @@ bool ImageSurface::save(const QString &path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
     const char *format = ext == QStringLiteral("bmp") ? "BMP" : "PNG";
-    return image().save(path, format);
+    // Encoded in memory first: writing straight into the file would cut an
+    // earlier picture of that name short on a full disk.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image().save(&buffer, format) && ReplaceFile(path, bytes, /*durable=*/false);
 }
 
 }  // namespace vt27

@@ -4,6 +4,7 @@
 
 #include "surface/PainterSurface.h"
 
+#include <QBuffer>
 #include <QPageSize>
 #include <memory>
 
@@ -25,6 +26,8 @@ public:
     bool finish();
 
 private:
+    QString m_path;
+    QBuffer m_buffer;   // before the writer, which writes into it
     std::unique_ptr<QPdfWriter> m_writer;
     bool m_finished = false;
 };

@@ -1,10 +1,10 @@
 #include "surface/RecordingSurface.h"
 
+#include "common/FileReplace.h"
 #include "surface/TwipsFont.h"
 
 #include <QFile>
 #include <QFontMetricsF>
-#include <QSaveFile>
 #include <cmath>
 
 namespace vt27 {
@@ -140,11 +140,7 @@ QString RecordingSurface::log() const
 
 bool RecordingSurface::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(log().toUtf8());
-    return file.commit();
+    return ReplaceFile(path, log().toUtf8(), /*durable=*/false);
 }
 
 }  // namespace vt27

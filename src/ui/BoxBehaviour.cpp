@@ -84,6 +84,17 @@ void ApplyFocusLossRules(QWidget *window)
     }
 }
 
+void DropFocusHandlers(QWidget *window)
+{
+    for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
+        const QObjectList children = box->children();   // a copy: deleting changes the list
+        for (QObject *child : children) {
+            if (dynamic_cast<FocusFilter *>(child))
+                delete child;
+        }
+    }
+}
+
 void SelectAllOnFocus(QLineEdit *box)
 {
     box->installEventFilter(new FocusFilter(box, [box] { box->selectAll(); }, {}));

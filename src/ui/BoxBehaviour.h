@@ -26,4 +26,9 @@ void SetBoxText(QLineEdit *box, const QString &text);
 // pressed with Enter acts while the box still has the focus.
 void ApplyFocusLossRules(QWidget *window);
 
+// Removes the focus habits of every box in the window. A window's destructor
+// calls it first: the boxes lose the focus while the base class destroys
+// them, when a handler may no longer touch the window's own members.
+void DropFocusHandlers(QWidget *window);
+
 }  // namespace vt27

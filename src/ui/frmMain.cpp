@@ -58,6 +58,7 @@ frmMain::frmMain(AppGlobals &globals, DeviceLink &link, QWidget *parent)
 
 frmMain::~frmMain()
 {
+    DropFocusHandlers(this);
     if (m_graph)
         delete m_graph.data();
 }

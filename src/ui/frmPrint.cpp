@@ -63,9 +63,6 @@ frmPrint::frmPrint(QWidget *owner, double twipsPerUnit) : QDialog(owner), m_twip
         SelectAllOnFocus(box);
         // One handler: the limit first, then the preview from the limited text.
         OnFocusLoss(box, [this, box] {
-            // The focus also leaves while the boxes are being destroyed.
-            if (m_destroying)
-                return;
             const QString limited = LimitMarginText(box->text(), m_twipsPerUnit);
             if (limited != box->text())
                 SetBoxText(box, limited);
@@ -87,7 +84,7 @@ frmPrint::frmPrint(QWidget *owner, double twipsPerUnit) : QDialog(owner), m_twip
 
 frmPrint::~frmPrint()
 {
-    m_destroying = true;
+    DropFocusHandlers(this);
 }
 
 void frmPrint::AllowSetMargin(bool allow)

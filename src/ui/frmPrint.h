@@ -54,7 +54,6 @@ private:
     double m_twipsPerUnit;
     bool m_allowSetMargin = true;
     bool m_isPrint = false;
-    bool m_destroying = false;
     QImage m_preview;
 };
 
