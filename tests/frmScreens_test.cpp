@@ -44,6 +44,9 @@ TEST_P(WindowsLook, MainWindowEveryTab)
         w.SSTab1->setCurrentIndex(tab);
         check(w, QStringLiteral("main-tab%1").arg(tab));
     }
+    app.link.SetState(DeviceState::Measuring);
+    w.UpdateStatusIndicator();
+    SaveScreenshot(w.measureTab->lblStatus->grab(), QStringLiteral("status-measuring"), GetParam());
     if (GetParam().offset != 0) {
         EXPECT_EQ(w.windowTitle(), "Tarvik コントロールソフト");
         const QStringList expected{"測定", "表示", "保存", "日射グラフ", "発電テスタ"};
