@@ -7,6 +7,8 @@ packages=(
   # build
   build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev
+  # optimisation (parameter estimation of the analysis)
+  libnlopt-dev libnlopt-cxx-dev
   # headless windows, pseudo-terminals, Japanese glyphs, Qt's own Japanese texts
   xvfb xauth socat fonts-noto-cjk qt6-translations-l10n
   # screenshots and PDF checks

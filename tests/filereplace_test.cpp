@@ -4,8 +4,10 @@
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace vt27;
@@ -69,5 +71,31 @@ TEST(ReplaceFile, RelativeAndNonAsciiNames)
         for (const QString &name : names)
             EXPECT_EQ(dir.read(name), QByteArray("two")) << name.toStdString() << durable;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << durable;
+    }
+}
+
+// A writer killed between its temporary file and the rename leaves the
+// ".NAME.PID-N.part" file; the next replacement in that folder removes it,
+// but never one of a writer still running.
+TEST(ReplaceFile, TemporaryFilesOfKilledWritersGoWithTheNextWrite)
+{
+    for (bool durable : {false, true}) {
+        TempDir dir;
+        QProcess killed;
+        killed.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        ASSERT_TRUE(killed.waitForStarted());
+        const qint64 deadPid = killed.processId();
+        killed.kill();
+        killed.waitForFinished();
+        const QString dead = QStringLiteral(".a.csv.%1-0.part").arg(deadPid);
+        const QString own = QStringLiteral(".b.csv.%1-7.part").arg(QCoreApplication::applicationPid());
+        const QString running = QStringLiteral(".c.csv.1-0.part");      // process 1 always runs
+        const QString foreign = QStringLiteral(".d.csv.part");          // not a name this program gives
+        for (const QString &name : {dead, own, running, foreign})
+            dir.write(name, "half");
+        ASSERT_TRUE(ReplaceFile(dir.file(QStringLiteral("x.csv")), "new", durable));
+        QStringList expected{own, running, foreign, QStringLiteral("x.csv")};
+        expected.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected) << durable;
     }
 }

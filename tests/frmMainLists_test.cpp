@@ -30,6 +30,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -606,6 +609,8 @@ namespace {
 struct OfficeScript {
     bool openOk = true;
     std::deque<ReportOutcome> outcomes;
+    int hangAt = -1;               // this report waits on the office until cancelled
+    std::function<bool()> isCancelled;
     std::unique_ptr<ReportBackend> inner;
     QStringList seen;   // "visible caption | label0 | label1 | label2 | file-name box"
     QStringList paths;
@@ -616,6 +621,7 @@ public:
     ScriptedOffice(OfficeScript &s, QLabel *fileName) : m_s(s), m_fileName(fileName) {}
     bool Open(const QString &t, const ReportBackendOptions &o) override
     {
+        m_s.isCancelled = o.isCancelled;
         return m_s.inner ? m_s.inner->Open(t, o) : m_s.openOk;
     }
     ReportOutcome Create(const ReportRequest &request) override
@@ -627,6 +633,17 @@ public:
                             .join(u'|');
         m_s.seen << state + u'|' + m_fileName->text();
         m_s.paths << request.outputPath;
+        if (m_s.hangAt == m_s.paths.size()) {
+            // As the office backend waits on a hung office: polling for a cancel.
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 10000) {
+                if (m_s.isCancelled && m_s.isCancelled())
+                    return ReportOutcome::Cancelled;
+                QThread::msleep(50);
+            }
+            return ReportOutcome::SaveFailed;
+        }
         if (m_s.inner)
             return m_s.inner->Create(request);
         if (m_s.outcomes.empty())
@@ -697,6 +714,35 @@ TEST(SaveTab, CreateReportsShowsProgressAndReportsFailures)
     app.window->saveTab->Command23->click();
     EXPECT_EQ(app.messages, QStringList{"Format file read error"});
     EXPECT_TRUE(script.seen.isEmpty());
+    EXPECT_FALSE(ProgressShown());
+}
+
+TEST(SaveTab, CancelEndsAReportRunWhileTheOfficeHangs)
+{
+    ListApp app;
+    TempDir converted;
+    app.globals.settings.ConvertedFolder = converted.path();
+    OfficeScript script;
+    script.hangAt = 2;
+    UseOffice(app, script);
+    app.showTab(2);
+    app.list(2).selectAll->click();
+    app.window->saveTab->optFILE[3]->click();
+    bool blocksOthers = false;
+    QTimer::singleShot(300, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<frmProgress *>(w); p && p->isVisible()) {
+                blocksOthers = QApplication::activeModalWidget() == p;
+                p->Command1->click();
+            }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    app.window->saveTab->Command23->click();
+    EXPECT_LT(clock.elapsed(), 5000) << "the run waited on the office despite Cancel";
+    EXPECT_EQ(script.paths.size(), 2) << "no report after the cancelled one";
+    EXPECT_TRUE(app.messages.isEmpty()) << app.messages.join(u',').toStdString();
+    EXPECT_TRUE(blocksOthers) << "only the progress window takes input during the run";
     EXPECT_FALSE(ProgressShown());
 }
 

@@ -2,15 +2,20 @@
 // back through the office's own conversion, not through the code that wrote
 // them. One office serves the whole suite where the case allows.
 
+#include "common/ProcessIdentity.h"
 #include "report/ReportCells.h"
 #include "report/ReportPlugin.h"
 #include "support/OfficeFiles.h"
+#include "support/OfficeProcesses.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -235,6 +240,66 @@ TEST(ReportOfficeOpen, UnusableTemplateOrOfficeRefusesToOpen)
     const QByteArray silentPid = dir.read("silent.pid").trimmed();
     ASSERT_FALSE(silentPid.isEmpty());
     EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(silentPid))));
+}
+
+// Offices of earlier runs are told apart by their private profile, which
+// names the run's process and its start: a start ends those whose run has
+// gone, and leaves a running program's office and a user's own alone.
+TEST(ReportOfficeStart, OfficesLeftByEndedRunsAreEnded)
+{
+    if (!test::OfficeInstalled())
+        GTEST_SKIP() << "no office installed";
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 gone = ended.processId() > 0 ? ended.processId() : 999999;
+    const qint64 self = QCoreApplication::applicationPid();
+    const QString temp = QDir::tempPath();
+    const QString goneProfile = QStringLiteral("%1/vt27-office-%2-4242-AbCdEf").arg(temp).arg(gone);
+    const QString liveProfile = QStringLiteral("%1/vt27-office-%2-%3-AbCdEf").arg(temp).arg(self).arg(ProcessStartStamp(self));
+    // A run that started later under a recycled id is another run.
+    const QString reusedProfile = QStringLiteral("%1/vt27-office-%2-%3-AbCdEf").arg(temp).arg(self).arg(ProcessStartStamp(self) + 1);
+    const QString userProfile = QStringLiteral("%1/.config/libreoffice/4").arg(QDir::homePath());
+    for (const QString &profile : {goneProfile, liveProfile})
+        QDir().mkpath(profile + QStringLiteral("/user"));
+
+    struct Office {
+        QString profile;
+        bool ended;
+        std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    } offices[] = {{goneProfile, true}, {reusedProfile, true}, {liveProfile, false}, {userProfile, false}};
+    for (Office &o : offices) {
+        // A shell that stays (not replaced by sleep) keeps the profile on its command line.
+        o.process->setChildProcessModifier([] { ::setpgid(0, 0); });
+        o.process->start(QStringLiteral("/bin/sh"),
+                         {"-c", "sleep 300; true", "soffice.bin", "--headless",
+                          "-env:UserInstallation=" + QUrl::fromLocalFile(o.profile).toString()});
+        ASSERT_TRUE(o.process->waitForStarted());
+    }
+
+    TempDir dir;
+    ASSERT_TRUE(test::WriteTextWorkbook(dir.file("good.xls"), {{"format", {{"A1", "x"}}}, {"define", FixtureMap()}}));
+    dir.write("office-exits", "#!/bin/sh\nexit 3\n");
+    QFile::setPermissions(dir.file("office-exits"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QString error;
+    std::unique_ptr<ReportBackend> backend = LoadReportBackend(&error);
+    ASSERT_TRUE(backend) << error.toStdString();
+    ReportBackendOptions options;
+    options.officeProgram = dir.file("office-exits");
+    EXPECT_FALSE(backend->Open(dir.file("good.xls"), options));
+    backend->Close();
+
+    for (Office &o : offices) {
+        SCOPED_TRACE(o.profile.toStdString());
+        EXPECT_EQ(o.process->waitForFinished(5000), o.ended);
+        if (o.process->state() != QProcess::NotRunning) {
+            ::kill(-pid_t(o.process->processId()), SIGKILL);
+            o.process->waitForFinished();
+        }
+    }
+    EXPECT_FALSE(QDir(goneProfile).exists()) << "the ended run's profile is removed";
+    EXPECT_TRUE(QDir(liveProfile).exists());
+    QDir(liveProfile).removeRecursively();
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ TEST(ReportRun, MessagesForOfficeAndSaveFailures)
         {"every save fails", true, true, {ReportOutcome::SaveFailed, ReportOutcome::SaveFailed, ReportOutcome::SaveFailed},
          {9006, 9006, 9006}, 3, 0},
         {"office lost for good", true, true, {ReportOutcome::Saved, ReportOutcome::OfficeLost}, {9005}, 2, 1},
+        {"cancelled while the office works", true, true, {ReportOutcome::Saved, ReportOutcome::Cancelled}, {}, 2, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

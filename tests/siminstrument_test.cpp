@@ -303,3 +303,36 @@ TEST(SimOverScriptedPort, ConnectReadsTheSimulatorsVersions)
 }
 
 }  // namespace
+
+TEST_F(SimInstrumentTest, ADayOfOneModuleSpansTheScheduleWithItsTrueModule)
+{
+    SimOptions o;
+    o.day.records = 41;
+    o.day.module.rs = 0.5;
+    SimInstrument sim(o, clock);
+    ASSERT_EQ(sim.storedNumbers().size(), 41);
+    double gLow = 1e9, gHigh = 0, tLow = 1e9, tHigh = 0;
+    for (int n : sim.storedNumbers()) {
+        const QStringList block = sim.storedBlock(n);
+        ASSERT_EQ(block.size(), kBlockLines);
+        const double g = Value(block, 19), t = Value(block, 20);
+        gLow = std::min(gLow, g), gHigh = std::max(gHigh, g), tLow = std::min(tLow, t), tHigh = std::max(tHigh, t);
+        EXPECT_EQ(Value(block, 35), 0.0) << "records carry Rs 0";
+        EXPECT_EQ(Value(block, 36), 0.0) << "and Kappa 0";
+    }
+    EXPECT_EQ(gLow, 200.0);
+    EXPECT_EQ(gHigh, 1100.0);
+    EXPECT_EQ(tLow, 15.0);
+    EXPECT_EQ(tHigh, 65.0);
+    // The curve is the true module's: a larger Rs gives less power.
+    SimOptions defaults = o;
+    defaults.day.module.rs = 0.35;
+    SimInstrument other(defaults, clock);
+    EXPECT_LT(Value(sim.storedBlock(21), 14), Value(other.storedBlock(21), 14));
+
+    // Noise moves the readings, the same way for the same seed.
+    o.day.noise = 0.002;
+    SimInstrument noisy(o, clock), again(o, clock);
+    EXPECT_NE(noisy.storedBlock(5), sim.storedBlock(5));
+    EXPECT_EQ(noisy.storedBlock(5), again.storedBlock(5));
+}

@@ -1,5 +1,7 @@
 #include "common/FileReplace.h"
 
+#include "common/StalePartFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -130,6 +132,7 @@ bool replaceQuickly(const QString &path, const QByteArray &bytes)
 
 bool ReplaceFile(const QString &path, const QByteArray &bytes, bool durable)
 {
+    RemoveStalePartFilesOnce(QFileInfo(path).absolutePath());
     if (durable)
         return replaceDurably(path, bytes);
 #ifndef Q_OS_WIN

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
 namespace vt27 {
@@ -37,12 +38,22 @@ enum class ReportOutcome {
     Saved,        // written under outputPath
     SaveFailed,   // this record failed; the run can go on
     OfficeLost,   // the office died and could not be brought back
+    Cancelled,    // the user cancelled while the office worked; nothing written
 };
 
 struct ReportBackendOptions {
     QString officeProgram;           // empty: the installed soffice
-    int startTimeoutMs = 60000;      // office start and connection
+    // Limits for the office, generous for a slow machine; past one the
+    // office is ended (a stopped or hung office never wakes up by itself).
+    int startTimeoutMs = 45000;      // office start and connection
     int stopTimeoutMs = 15000;       // orderly shutdown before a kill
+    int callTimeoutMs = 30000;       // the template's opening and each report
+    // Polled about every 50 ms on the calling thread while the office works
+    // (a window handles its events there); true cancels the run.
+    std::function<bool()> isCancelled;
+    // Called on the office's thread each time a fresh office has opened the
+    // template, with its process id (diagnostics; tests stop it there).
+    std::function<void(qint64 pid)> officeReady;
 };
 
 class ReportBackend {
@@ -52,7 +63,9 @@ public:
     // office, it does not start, or the template or one of its sheets
     // "format" and "define" cannot be read.
     virtual bool Open(const QString &templatePath, const ReportBackendOptions &options) = 0;
-    // One workbook. A dead office is restarted and the record redone.
+    // One workbook. A dead office is restarted and the record redone; one
+    // that passes the call limit is ended, restarted and the record tried
+    // once more before it counts as SaveFailed.
     virtual ReportOutcome Create(const ReportRequest &request) = 0;
     // Opens a workbook and stores it again as .xls, nothing else: the
     // office's own cost of a report file, the benchmark's baseline.
@@ -70,7 +83,7 @@ public:
 // The plugin's one exported entry point. It returns null for another
 // version of this interface: a stale plugin beside a newer program must not
 // be called through a different table of functions.
-inline constexpr int kReportBackendInterfaceVersion = 2;
+inline constexpr int kReportBackendInterfaceVersion = 3;
 using CreateReportBackendFn = ReportBackend *(*)(int interfaceVersion);
 inline constexpr const char *kCreateReportBackendSymbol = "vt27_create_report_backend";
 

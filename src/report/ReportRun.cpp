@@ -23,8 +23,14 @@ ReportRunResult RunReports(const QStringList &dataFilePaths, const ReportRunCont
 {
     ReportRunResult result;
     ReportContext report;
-    if (!OpenReportContext(report, context.Open)) {
-        Message(context, kMessageFormatFileReadError);
+    ReportOpenOptions open = context.Open;
+    if (!open.Backend.isCancelled)
+        open.Backend.isCancelled = context.IsCancel;
+    if (!OpenReportContext(report, open)) {
+        if (context.IsCancel && context.IsCancel())
+            result.Cancelled = true;   // while the office started: nothing to report
+        else
+            Message(context, kMessageFormatFileReadError);
         return result;
     }
     result.Opened = true;
@@ -65,6 +71,9 @@ ReportRunResult RunReports(const QStringList &dataFilePaths, const ReportRunCont
         } else if (outcome == ReportOutcome::SaveFailed) {
             result.FailedPaths << reportPath;
             Message(context, kMessageCreateReportError);
+        } else if (outcome == ReportOutcome::Cancelled) {
+            result.Cancelled = true;
+            break;
         } else {
             // The office died and would not come back: the remaining records
             // cannot be made either.

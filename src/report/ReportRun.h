@@ -34,13 +34,13 @@ struct ReportRunContext {
     std::function<void(const QString &path)> OnReportPath;
     // A message of the text table: id and its text.
     std::function<void(int id, const QString &text)> OnMessage;
-    // Polled before each record; the progress dialog offers no cancel, but
-    // the loop honours one.
+    // Polled before each record and, while the office works, about every
+    // 50 ms (a window handles its events there, so that its Cancel works).
     std::function<bool()> IsCancel;
 };
 
 struct ReportRunResult {
-    bool Opened = false;           // false: message 9005 was given
+    bool Opened = false;           // false: message 9005 was given, unless Cancelled
     QStringList WrittenPaths;
     QStringList FailedPaths;       // reports that could not be saved (9006 each)
     QStringList UnreadableFiles;   // data files skipped: they could not be loaded

@@ -1,6 +1,7 @@
 #include "sim/SimInstrument.h"
 
 #include "common/Conventions.h"
+#include "sim/SimDay.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,8 @@ SimInstrument::SimInstrument(SimOptions options, const Clock &clock)
                 {12, "SIM-PV1"},  {13, "1"},        {14, "1"},        {15, "1"}};
     if (!m_options.dataFolder.isEmpty())
         loadRecords(m_options.dataFolder);
+    else if (m_options.day.records > 0)
+        generateDay();
     else
         generateRecords();
 }
@@ -84,9 +87,13 @@ QStringList SimInstrument::storedBlock(int number) const
     const auto it = m_stored.constFind(number);
     if (it == m_stored.constEnd())
         return {};
-    if (it->lines.isEmpty())
+    if (it->lines.isEmpty()) {
+        SimTruth truth;
+        if (it->dayRecord)
+            truth = {&m_options.day.module, m_options.day.noise, m_options.seed * 1000u + quint32(it->dataNumber)};
         it->lines = MakeBlock(it->params, it->dataNumber, it->when, it->irradiance, it->temperature,
-                              it->airTemperature);
+                              it->airTemperature, truth);
+    }
     return it->lines;
 }
 
@@ -104,11 +111,27 @@ SimDevice SimInstrument::DeviceOf(const QMap<int, QString> &params)
 }
 
 QStringList SimInstrument::MakeBlock(const QMap<int, QString> &params, int dataNumber, const QDateTime &when,
-                                     double irradiance, double temperature, double airTemperature)
+                                     double irradiance, double temperature, double airTemperature,
+                                     const SimTruth &truth)
 {
     const SimDevice dev = DeviceOf(params);
+    SimDevice module = truth.module ? *truth.module : dev;
+    module.series = dev.series;
+    module.parallel = dev.parallel;
+    SimCurve curve = SimulateCurve(module, irradiance, temperature);
+    // Readings with noise: every sample, and the sensors.
+    std::mt19937 random(truth.noiseSeed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const double noise = std::max(0.0, truth.noise);
+    if (noise > 0.0) {
+        for (SimPoint &p : curve) {
+            p.voltage *= 1.0 + noise * gauss(random);
+            p.current *= 1.0 + noise * gauss(random);
+        }
+        irradiance *= 1.0 + noise * gauss(random);
+        temperature += 50.0 * noise * gauss(random);
+    }
     // The instrument measures in millivolts and milliamperes.
-    SimCurve curve = SimulateCurve(dev, irradiance, temperature);
     for (SimPoint &p : curve) {
         p.voltage = RoundHalfEven(p.voltage * 1000.0) / 1000.0;
         p.current = RoundHalfEven(p.current * 1000.0) / 1000.0;
@@ -188,6 +211,25 @@ void SimInstrument::generateRecords()
         for (int k = 0; k < 11; ++k)
             f << (k < readings ? FormatFixed(irr(m_random) * 0.2 + 800.0, 1) : QStringLiteral("0"));
         m_testers[n] = f.join(u',');
+    }
+}
+
+void SimInstrument::generateDay()
+{
+    // The records carry the instrument's parameters; a user who does not
+    // know Rs and Kappa leaves them at 0.
+    m_params[6] = QStringLiteral("0.000000");
+    m_params[7] = QStringLiteral("0.000000");
+    std::uniform_real_distribution<double> air(-1.0, 1.0);
+    const QDate day = instrumentTime().date().addDays(-1);
+    const auto schedule = SimDaySchedule(std::min(m_options.day.records, kSimMaxRecords));
+    int n = 0;
+    for (const SimDaySlot &slot : schedule) {
+        ++n;
+        StoredRecord record{m_params, n, QDateTime(day, slot.time), slot.irradiance, slot.temperature,
+                            slot.temperature - 0.03 * slot.irradiance + air(m_random), {}};
+        record.dayRecord = true;
+        m_stored[n] = record;
     }
 }
 

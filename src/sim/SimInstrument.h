@@ -32,6 +32,24 @@ struct SimFaults {
     bool disconnectInBlock = false;   // the line goes away half-way through a block
 };
 
+// A day of scheduled measurements of one module whose true model may differ
+// from the parameters the instrument holds (which the records carry).
+struct SimDayOptions {
+    int records = 0;                  // stored records of the day; 0: none
+    double noise = 0.0;               // relative measurement noise of currents, voltages and irradiance
+                                      // (temperature: 50 x noise degC)
+    SimDevice module;                 // the true module; its counts follow the parameters
+};
+
+// What a record is measured on: with a true module the curve is that
+// module's (else the parameters' device); with noise the readings carry it,
+// drawn from noiseSeed.
+struct SimTruth {
+    const SimDevice *module = nullptr;
+    double noise = 0.0;
+    quint32 noiseSeed = 0;
+};
+
 struct SimOptions {
     quint32 seed = 1;
     int storedRecords = 5;            // generated records 1..n (ignored with a data folder)
@@ -44,6 +62,7 @@ struct SimOptions {
     QString mainVersion = QStringLiteral("Ver2.10");
     QString sensorVersion = QStringLiteral("Ver1.02");
     SimFaults faults;
+    SimDayOptions day;                // with day.records > 0 instead of the generated records
 };
 
 struct SimChunk {
@@ -85,7 +104,8 @@ public:
                           double airTemperature) const;
     SimDevice device() const;
     static QStringList MakeBlock(const QMap<int, QString> &params, int dataNumber, const QDateTime &when,
-                                 double irradiance, double temperature, double airTemperature);
+                                 double irradiance, double temperature, double airTemperature,
+                                 const SimTruth &truth = {});
     static SimDevice DeviceOf(const QMap<int, QString> &params);
 
     // A record kept as the conditions it was measured at, with the parameters
@@ -96,6 +116,7 @@ public:
         QDateTime when;
         double irradiance = 0, temperature = 0, airTemperature = 0;
         mutable QStringList lines;
+        bool dayRecord = false;           // made from the day's true module
     };
 
 private:
@@ -110,6 +131,7 @@ private:
     SimReply upload(const QString &command);
     SimReply erase(const QString &command);
     void generateRecords();
+    void generateDay();
     void loadRecords(const QString &folder);
     QByteArray garble(QByteArray bytes);
 

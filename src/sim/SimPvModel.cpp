@@ -70,6 +70,14 @@ SimCurve SimulateCurve(const SimDevice &device, double irradiance, double temper
     return curve;
 }
 
+double ModelCurrent(const SimDevice &device, double irradiance, double temperature, double voltage)
+{
+    const Module m = MakeModule(device, irradiance, temperature);
+    const int ns = std::max(1, device.series);
+    const int np = std::max(1, device.parallel);
+    return m.current(voltage / ns) * np;
+}
+
 std::array<double, 9> CurveCharacteristics(const SimCurve &curve, double irradiance, double temperature,
                                            double area)
 {

@@ -36,6 +36,10 @@ constexpr int kSimCurvePoints = 400;
 // 400 points from short circuit (0 V) to open circuit, current >= 0.
 SimCurve SimulateCurve(const SimDevice &device, double irradiance, double temperature);
 
+// The device's current at a terminal voltage (both of the whole device),
+// solved from the model without sampling.
+double ModelCurrent(const SimDevice &device, double irradiance, double temperature, double voltage);
+
 // Isc, Voc, Pm, Ipm, Vpm, Eta [%], FF, Er, T of a curve measured at the given
 // irradiance and temperature on a device of the given area.
 std::array<double, 9> CurveCharacteristics(const SimCurve &curve, double irradiance, double temperature,

@@ -81,6 +81,9 @@ int main(int argc, char **argv)
     const auto records = opt("records", "stored records 1..N to generate (default 5, at most 300)", "N");
     const auto testers = opt("testers", "tester records 1..N to generate (default 3, at most 20)", "N");
     const auto data = opt("data", "serve the data files (*.VDF) of DIR as stored records instead", "DIR");
+    const auto day = opt("day", "serve a day of N scheduled measurements (07:00 to 17:00, 200 to 1100 W/m2, "
+                               "15 to 65 degC) of one module instead; the records carry Rs and Kappa 0", "N");
+    const auto measurementNoise = opt("measurement-noise", "relative noise of the day's readings (e.g. 0.002)", "P");
     const auto irradiance = opt("irradiance", "irradiance of new measurements in W/m2 (default 850)", "W");
     const auto temperature = opt("temperature", "PV device temperature in degC (default 45)", "C");
     const auto air = opt("air-temperature", "air temperature in degC (default 22)", "C");
@@ -116,6 +119,8 @@ int main(int argc, char **argv)
     options.storedRecords = int(number(records, 5));
     options.testerRecords = int(number(testers, 3));
     options.dataFolder = parser.value(data);
+    options.day.records = int(number(day, 0));
+    options.day.noise = number(measurementNoise, 0);
     options.irradiance = number(irradiance, 850);
     options.temperature = number(temperature, 45);
     options.airTemperature = number(air, 22);

@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include "settings/ParameterFile.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
@@ -53,6 +55,16 @@ bool ShowMessage(QWidget *parent, const MessageRequest &request)
                                      QMessageBox::No) == QMessageBox::Yes;
     }
     return false;
+}
+
+FileRequest ParameterFileRequest(bool save)
+{
+    FileRequest request;
+    request.save = save;
+    const QString ext = QString::fromLatin1(kParameterFileExtension);
+    request.filter = QStringLiteral("VT-27 Parameter files (*.%1)").arg(ext);
+    request.defaultSuffix = ext;
+    return request;
 }
 
 std::optional<QString> ChooseFile(QWidget *parent, const FileRequest &request)

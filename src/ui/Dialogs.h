@@ -29,6 +29,8 @@ struct FileRequest {
     QString defaultSuffix;    // "VPF"
     QString folder;
 };
+// The request of the parameter file dialogs (open or save).
+FileRequest ParameterFileRequest(bool save);
 // The chosen path, or nothing when cancelled.
 std::optional<QString> ChooseFile(QWidget *parent, const FileRequest &request);
 std::optional<QString> ChooseFolder(QWidget *parent, const QString &title, const QString &initialFolder);

@@ -18,6 +18,7 @@ namespace vt27 {
 
 namespace {
 constexpr char kTextIdProperty[] = "vt27TextId";
+constexpr char kOwnTabTextsProperty[] = "vt27OwnTabTexts";
 constexpr int kFontFaceId = 20;
 constexpr int kFontSizeId = 21;
 
@@ -47,6 +48,11 @@ void SetTextId(QWidget *widget, int id, const QString &designCaption)
 {
     widget->setProperty(kTextIdProperty, id);
     SetCaption(widget, designCaption);
+}
+
+void KeepOwnTabTexts(QTabWidget *tabs)
+{
+    tabs->setProperty(kOwnTabTextsProperty, true);
 }
 
 int TextIdOf(const QObject *object)
@@ -108,7 +114,7 @@ void LocalizeForm(QWidget *window)
             continue;   // dialogs owned by this window localize themselves
         SetFace(control, face);
         if (auto *tabs = qobject_cast<QTabWidget *>(control)) {
-            if (japanese) {
+            if (japanese && !tabs->property(kOwnTabTextsProperty).toBool()) {
                 for (int i = 0; i < tabs->count() && i < 5; ++i) {
                     if (auto text = FindUiText((i + 1) * 100))
                         tabs->setTabText(i, *text);

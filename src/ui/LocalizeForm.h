@@ -8,6 +8,7 @@
 class QLabel;
 class QObject;
 class QRect;
+class QTabWidget;
 class QWidget;
 
 namespace vt27 {
@@ -33,6 +34,10 @@ T *Tagged(QWidget *owner, int id, const QRect &where)
     control->setGeometry(where);
     return control;
 }
+
+// Marks a tab widget whose tabs name themselves: LocalizeForm leaves its tab
+// texts alone (it gives the main window's tabs theirs).
+void KeepOwnTabTexts(QTabWidget *tabs);
 
 // The tagged id, or -1.
 int TextIdOf(const QObject *object);

@@ -23,6 +23,7 @@ class QTimer;
 
 namespace vt27 {
 
+class frmAnalysis;
 class frmGraph;
 class frmMainGraphTab;
 class frmMainIrrTab;
@@ -65,6 +66,8 @@ public:
     // OpenRecordGraph(0 or 1): false when the file did not load.
     bool OpenRecordGraph(int source, const QString &path);
     frmGraph *GraphWindow() const;
+    // The analysis window opened last, while it is open.
+    frmAnalysis *AnalysisWindow() const;
 
     // Convert on the Save tab, by the chosen option.
     void ConvertCommand();
@@ -142,6 +145,7 @@ private:
     OperationContext m_ctx;
     StatusIndicatorState m_status;
     QPointer<frmGraph> m_graph;
+    QPointer<frmAnalysis> m_analysis;
     QPointer<frmUPLOAD> m_upload;
     bool m_inTick = false;
     bool m_inTabClick = false;

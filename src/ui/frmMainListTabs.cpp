@@ -204,8 +204,10 @@ frmMainGraphTab::frmMainGraphTab(QWidget *parent, double header) : QWidget(paren
         }
     }
 
-    CheckPaintOver = Tagged<CheckBox>(this, 140, Place(header, 5160, 3660, 3975, kCheckHeight));
-    chkGRAPH1 = Tagged<CheckBox>(this, 141, Place(header, 5160, 4020, 3975, kCheckHeight));
+    // Narrower than designed, leaving room for Analysis beside them.
+    CheckPaintOver = Tagged<CheckBox>(this, 140, Place(header, 5160, 3660, 2700, kCheckHeight));
+    chkGRAPH1 = Tagged<CheckBox>(this, 141, Place(header, 5160, 4020, 2700, kCheckHeight));
+    btnANALYSIS = Tagged<QPushButton>(this, 6400, Place(header, 7920, 3660, 1215, 495));
     auto *vLabel = new QLabel(QStringLiteral("V[V]"), this);
     vLabel->setGeometry(Place(header, 5160, 4440, 600, 255));
     TextB[0] = new QLineEdit(this);

@@ -46,6 +46,7 @@ public:
     QCheckBox *chkGRAPH1;
     std::array<QLineEdit *, 2> TextB{};   // TextB(2), TextB(3)
     QPushButton *btnGRAPH1;
+    QPushButton *btnANALYSIS;        // the analysis window of the selected records
     QGroupBox *Frame7;
     QLineEdit *txtUPLOAD;
     std::array<QPushButton *, 2> btnUPLOAD{};

@@ -17,6 +17,7 @@
 #include "ui/frmMainListTabs.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QHeaderView>
@@ -274,7 +275,14 @@ QStringList frmMain::convertReports()
     };
     context.OnReportPath = [this](const QString &path) { saveTab->lblFileName->setText(path); };
     context.OnMessage = [this](int, const QString &text) { ShowError(Caption(), text); };
-    context.IsCancel = [&progress] { return progress && progress->IsCancel(); };
+    // Polled while the office works too: the progress window takes its
+    // Cancel there (it is modal, so no other window takes input meanwhile).
+    context.IsCancel = [&progress] {
+        if (!progress)
+            return false;
+        QCoreApplication::processEvents();
+        return progress->IsCancel();
+    };
     const ReportRunResult result = ConvertReports(m_globals.index, m_globals.selection, context, m_globals.record);
     progress.reset();
     return result.UnreadableFiles;

@@ -2,6 +2,7 @@
 // dialogs, the parameter files and the graph window.
 
 #include "ui/frmMain.h"
+#include "ui/frmAnalysis.h"
 
 #include "ui/BoxBehaviour.h"
 #include "ui/Dialogs.h"
@@ -263,6 +264,13 @@ void frmMain::connectListTabs()
         m_globals.record.FileName = entry.FileName;
         OpenRecordGraph(1, JoinPath(m_globals.settings.DataFolder, entry.FileName));
     });
+    connect(g.btnANALYSIS, &QPushButton::clicked, this, [this] {
+        QStringList paths;
+        for (int position : m_globals.selection.selectedPositions(m_globals.index.size()))
+            paths << JoinPath(m_globals.settings.DataFolder, m_globals.index.Entries[std::size_t(position)].FileName);
+        if (frmAnalysis *window = OpenAnalysisWindow(this, paths, m_globals.parameters))
+            m_analysis = window;
+    });
     connect(irrTab->btnGRAPH2, &QPushButton::clicked, this, [this] {
         IrrGraphSources sources;
         sources.index = &m_globals.index;
@@ -316,18 +324,6 @@ void frmMain::OpenTemperature()
     RunModal(dialog);
 }
 
-namespace {
-FileRequest ParameterFileRequest(bool save)
-{
-    FileRequest request;
-    request.save = save;
-    const QString ext = QString::fromLatin1(kParameterFileExtension);
-    request.filter = QStringLiteral("VT-27 Parameter files (*.%1)").arg(ext);
-    request.defaultSuffix = ext;
-    return request;
-}
-}  // namespace
-
 void frmMain::LoadParameterFileCommand()
 {
     const auto path = ChooseFile(this, ParameterFileRequest(false));
@@ -345,6 +341,11 @@ void frmMain::SaveParameterFileCommand()
 }
 
 // --- Graph window ----------------------------------------------------------------
+
+frmAnalysis *frmMain::AnalysisWindow() const
+{
+    return m_analysis.data();
+}
 
 frmGraph *frmMain::GraphWindow() const
 {

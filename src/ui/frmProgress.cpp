@@ -6,13 +6,16 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 
 namespace vt27 {
 
 frmProgress::frmProgress(QWidget *owner) : QDialog(owner)
 {
-    SetupFixedDialog(this, 3840, 1380, false);
+    SetupFixedDialog(this, 3840, 2070, false);
+    // The run owns the program while it goes: only Cancel takes input.
     setModal(false);
+    setWindowModality(Qt::ApplicationModal);
     ApplyDesignFont(this);
     setWindowTitle(UiText(8501));
     Label[0] = new QLabel(this);
@@ -22,6 +25,15 @@ frmProgress::frmProgress(QWidget *owner) : QDialog(owner)
     Label[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label[2] = new QLabel(this);
     Label[2]->setGeometry(TwipsRect(1800, 540, 1455, 255));
+    Command1 = Tagged<QPushButton>(this, 32, TwipsRect(1080, 960, 1455, 495));
+    LocalizeForm(this);
+    connect(Command1, &QPushButton::clicked, this, &frmProgress::reject);
+}
+
+void frmProgress::reject()
+{
+    m_cancel = true;
+    Command1->setEnabled(false);   // taken: the run ends as soon as it can
 }
 
 void frmProgress::UpdateLabel(int index, const QString &text)
@@ -30,7 +42,7 @@ void frmProgress::UpdateLabel(int index, const QString &text)
         return;
     Label[std::size_t(index)]->setText(text);
     Label[std::size_t(index)]->repaint();
-    // Paint only: a click meanwhile must not start a second run.
+    // Paint only: input is taken while the office works.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The progress of a report run: "In Processing...", the running number and
-// "/ " with the count. Only a display: it has no close box and no cancel.
+// "/ " with the count, and Cancel, which ends the run after the record in
+// progress (or at once while the office does not answer).
 
 #include <QDialog>
 #include <array>
 
 class QLabel;
+class QPushButton;
 
 namespace vt27 {
 
@@ -16,13 +18,17 @@ public:
     // Label 0 to 2; the new text is painted at once (the run keeps the
     // event loop busy).
     void UpdateLabel(int index, const QString &text);
-    // Stays false: there is no way to cancel.
-    bool IsCancel() const { return false; }
+    // True once Cancel was pressed.
+    bool IsCancel() const { return m_cancel; }
     std::array<QLabel *, 3> Label{};
+    QPushButton *Command1 = nullptr;   // Cancel
 
 protected:
-    // Closed by the run when it ends, never by Escape.
-    void reject() override {}
+    // Closed by the run when it ends; Escape counts as Cancel.
+    void reject() override;
+
+private:
+    bool m_cancel = false;
 };
 
 }  // namespace vt27

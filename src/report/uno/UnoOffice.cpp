@@ -92,7 +92,10 @@ bool UnoOffice::Start(const QString &program, int timeoutMs, QString *error)
     if (!local.is())
         return false;
 
-    m_profile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vt27-office-XXXXXX"));
+    EndLeftoverOffices();
+    if (!m_lifeline.Prepare(error))
+        return false;
+    m_profile = std::make_unique<QTemporaryDir>(OwnProfileFolderPattern());
     if (!m_profile->isValid()) {
         *error = QStringLiteral("no temporary folder for the office profile");
         return false;
@@ -112,14 +115,16 @@ bool UnoOffice::Start(const QString &program, int timeoutMs, QString *error)
     m_process->setStandardErrorFile(QProcess::nullDevice());
     // Its own process group: the launcher forks the real office, and a kill
     // must reach both.
-    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    m_process->setChildProcessModifier([lifeline = &m_lifeline] { lifeline->InChild(); });
     m_process->start();
     if (!m_process->waitForStarted(timeoutMs)) {
         *error = QStringLiteral("the office did not start: ") + m_process->errorString();
         m_process.reset();
+        m_lifeline.Release();
         return false;
     }
     m_pid = m_process->processId();
+    m_lifeline.Started(m_pid);
 
     QElapsedTimer clock;
     clock.start();
@@ -156,13 +161,14 @@ bool UnoOffice::Alive() const
 
 qint64 UnoOffice::ProcessId() const
 {
-    return Alive() ? m_pid : 0;
+    return Alive() ? m_pid.load() : 0;
 }
 
-void UnoOffice::KillProcessGroup()
+void UnoOffice::Kill() const
 {
-    if (m_pid > 0)
-        ::kill(-static_cast<pid_t>(m_pid), SIGKILL);
+    const qint64 pid = m_pid;
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
 }
 
 void UnoOffice::Stop(int timeoutMs)
@@ -178,15 +184,16 @@ void UnoOffice::Stop(int timeoutMs)
     }
     if (m_process) {
         if (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(timeoutMs)) {
-            KillProcessGroup();
+            Kill();
             m_process->waitForFinished(3000);
         } else {
             // The launcher has gone; make sure no office child of it lingers.
-            KillProcessGroup();
+            Kill();
         }
         m_process.reset();
         m_pid = 0;
     }
+    m_lifeline.Release();
     m_profile.reset();
 }
 

@@ -6,9 +6,22 @@
 
 #include "PngEncode.h"
 
+#include <QDir>
+
 #include <system_error>
 
 namespace vt27::uno {
+
+namespace {
+// Beyond the office's own start limit: its error is clearer than an expiry.
+constexpr int kStartMarginMs = 5000;
+}  // namespace
+
+OfficeThread::End UnoReportBackend::Call(const std::function<void()> &job, int limitMs, bool cancellable) const
+{
+    return m_thread.Run(job, limitMs, cancellable ? m_options.isCancelled : std::function<bool()>(),
+                        [this] { m_office.Kill(); });
+}
 
 bool UnoReportBackend::Open(const QString &templatePath, const ReportBackendOptions &options)
 {
@@ -25,9 +38,18 @@ bool UnoReportBackend::Open(const QString &templatePath, const ReportBackendOpti
         m_error = QStringLiteral("no template at %1").arg(templatePath);
         return false;
     }
-    if (!m_office.Start(m_options.officeProgram, m_options.startTimeoutMs, &m_error))
-        return false;
-    if (!OpenTemplate()) {
+    bool opened = false;
+    const OfficeThread::End end = Call(
+        [&] {
+            opened = m_office.Start(m_options.officeProgram, m_options.startTimeoutMs, &m_error) && OpenTemplate();
+            if (opened)
+                OfficeReady();
+        },
+        m_options.startTimeoutMs + m_options.callTimeoutMs + kStartMarginMs);
+    if (end != OfficeThread::End::Done)
+        m_error = end == OfficeThread::End::Cancelled ? QStringLiteral("cancelled while the office started")
+                                                      : QStringLiteral("the office did not start in time");
+    if (!opened || end != OfficeThread::End::Done) {
         Close();
         return false;
     }
@@ -37,61 +59,146 @@ bool UnoReportBackend::Open(const QString &templatePath, const ReportBackendOpti
 ReportOutcome UnoReportBackend::Create(const ReportRequest &request)
 {
     // A dead office is restarted and the record redone; a third death in
-    // a row means something in this record or machine kills it.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!m_template.is() || !m_office.Alive()) {
-            if (!Restart())
-                return ReportOutcome::OfficeLost;
+    // a row means something in this record or machine kills it. One that
+    // passes the limit twice for the record fails only that record.
+    int deaths = 0;
+    bool expiredOnce = false;
+    for (;;) {
+        bool ready = false;
+        OfficeThread::End end =
+            Call([&] { ready = EnsureOffice(); },
+                 m_options.startTimeoutMs + m_options.callTimeoutMs + kStartMarginMs);
+        if (end == OfficeThread::End::Cancelled)
+            return ReportOutcome::Cancelled;
+        if (end == OfficeThread::End::Expired || !ready) {
+            Call([this] { ForgetOfficeObjects(); m_office.Stop(0); }, m_options.stopTimeoutMs, false);
+            return ReportOutcome::OfficeLost;
         }
-        try {
-            return Build(request);
-        } catch (const OfficeDied &) {
-            m_error = QStringLiteral("the office died while writing %1").arg(request.outputPath);
-            m_template.clear();
-        } catch (...) {
-            // Nothing may cross the plugin boundary; a live office means
-            // this record failed, a dead one that it is redone.
-            if (m_office.Alive())
+
+        const QDateTime begun = QDateTime::currentDateTimeUtc();
+        ReportOutcome outcome = ReportOutcome::SaveFailed;
+        bool died = false;
+        end = Call([&] { outcome = Attempt(request, died); }, m_options.callTimeoutMs);
+        if (end == OfficeThread::End::Done && !died) {
+            if (outcome != ReportOutcome::Saved)
+                RemoveSaveLeftovers(request.outputPath, begun);
+            return outcome;
+        }
+        if (end != OfficeThread::End::Done) {
+            // Ended under the call: let its process go before a new one starts.
+            Call([this] { ForgetOfficeObjects(); m_office.Stop(0); }, m_options.stopTimeoutMs, false);
+        }
+        RemoveSaveLeftovers(request.outputPath, begun);
+        if (end == OfficeThread::End::Cancelled)
+            return ReportOutcome::Cancelled;
+        if (end == OfficeThread::End::Expired) {
+            m_error = QStringLiteral("the office did not answer within %1 ms while writing %2")
+                          .arg(m_options.callTimeoutMs)
+                          .arg(request.outputPath);
+            if (expiredOnce)
                 return ReportOutcome::SaveFailed;
-            m_template.clear();
+            expiredOnce = true;
+        } else if (++deaths >= 3) {
+            return ReportOutcome::OfficeLost;
         }
     }
+}
+
+bool UnoReportBackend::EnsureOffice()
+{
+    if (m_template.is() && m_office.Alive())
+        return true;
+    return Restart();
+}
+
+ReportOutcome UnoReportBackend::Attempt(const ReportRequest &request, bool &died)
+{
+    try {
+        return Build(request);
+    } catch (const OfficeDied &) {
+        m_error = QStringLiteral("the office died while writing %1").arg(request.outputPath);
+    } catch (...) {
+        // Nothing may cross the plugin boundary; a live office means
+        // this record failed, a dead one that it is redone.
+        if (m_office.Alive())
+            return ReportOutcome::SaveFailed;
+    }
+    m_template.clear();
+    died = true;
     return ReportOutcome::OfficeLost;
+}
+
+void UnoReportBackend::RemoveSaveLeftovers(const QString &outputPath, const QDateTime &since)
+{
+    const QFileInfo output(outputPath);
+    QDir folder = output.absoluteDir();
+    // Only what appeared during this save (the file system's clock may lag a little).
+    const QDateTime from = since.addSecs(-2);
+    const QStringList names = folder.entryList({QStringLiteral(".~lock.") + output.fileName() + u'#',
+                                                QStringLiteral("lu*.tmp")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (QFileInfo(folder.filePath(name)).lastModified().toUTC() >= from)
+            folder.remove(name);
+    }
+}
+
+void UnoReportBackend::OfficeReady()
+{
+    if (m_options.officeReady)
+        m_options.officeReady(m_office.ProcessId());
+}
+
+qint64 UnoReportBackend::OfficeProcessId() const
+{
+    qint64 pid = 0;
+    Call([&] { pid = m_office.ProcessId(); }, 0, false);
+    return pid;
 }
 
 bool UnoReportBackend::Resave(const QString &sourcePath, const QString &targetPath)
 {
-    if (!m_office.Alive())
-        return false;
-    Reference<css::lang::XComponent> book;
     bool saved = false;
-    try {
-        saved = Step([&] {
-            book = NewDocument();
-            Reference<css::frame::XLoadable>(book, UNO_QUERY_THROW)
-                ->load(Props({Prop("URL", Any(FileUrl(sourcePath))),
-                              Prop("FilterName", Any(OUString("MS Excel 97")))}));
-            Reference<css::frame::XStorable>(book, UNO_QUERY_THROW)
-                ->storeToURL(FileUrl(targetPath),
-                             Props({Prop("FilterName", Any(OUString("MS Excel 97"))), Prop("Overwrite", Any(true))}));
-        });
-        CloseBook(book);
-    } catch (const OfficeDied &) {
-        return false;
-    }
+    Call(
+        [&] {
+            if (!m_office.Alive())
+                return;
+            Reference<css::lang::XComponent> book;
+            try {
+                saved = Step([&] {
+                    book = NewDocument();
+                    Reference<css::frame::XLoadable>(book, UNO_QUERY_THROW)
+                        ->load(Props({Prop("URL", Any(FileUrl(sourcePath))),
+                                      Prop("FilterName", Any(OUString("MS Excel 97")))}));
+                    Reference<css::frame::XStorable>(book, UNO_QUERY_THROW)
+                        ->storeToURL(FileUrl(targetPath), Props({Prop("FilterName", Any(OUString("MS Excel 97"))),
+                                                                 Prop("Overwrite", Any(true))}));
+                });
+                CloseBook(book);
+            } catch (const OfficeDied &) {
+                saved = false;
+            }
+        },
+        m_options.callTimeoutMs);
     return saved;
 }
 
 void UnoReportBackend::Close()
 {
-    if (m_template.is()) {
-        try {
-            Reference<css::util::XCloseable>(m_template, UNO_QUERY_THROW)->close(true);
-        } catch (...) {
+    // Not cancellable: the office is to go whatever the user pressed. A hung
+    // one is killed at the limit; the second call then only reaps it.
+    const auto stop = [this] {
+        if (m_template.is()) {
+            try {
+                Reference<css::util::XCloseable>(m_template, UNO_QUERY_THROW)->close(true);
+            } catch (...) {
+            }
         }
-    }
-    ForgetOfficeObjects();
-    m_office.Stop(m_options.stopTimeoutMs);
+        ForgetOfficeObjects();
+        m_office.Stop(m_options.stopTimeoutMs);
+    };
+    if (Call(stop, m_options.callTimeoutMs + m_options.stopTimeoutMs, false) != OfficeThread::End::Done)
+        Call([this] { ForgetOfficeObjects(); m_office.Stop(0); }, 0, false);
 }
 
 void UnoReportBackend::ForgetOfficeObjects()
@@ -111,7 +218,10 @@ bool UnoReportBackend::Restart()
     ForgetOfficeObjects();
     m_office.Stop(2000);
     ++m_restarts;
-    return m_office.Start(m_options.officeProgram, m_options.startTimeoutMs, &m_error) && OpenTemplate();
+    if (!m_office.Start(m_options.officeProgram, m_options.startTimeoutMs, &m_error) || !OpenTemplate())
+        return false;
+    OfficeReady();
+    return true;
 }
 
 Reference<css::lang::XComponent> UnoReportBackend::NewDocument()

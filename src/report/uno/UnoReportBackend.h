@@ -5,6 +5,7 @@
 // stored as .xls. UnoReportBackend.cpp runs the office and the workbooks,
 // UnoReportPage.cpp fills the page.
 
+#include "OfficeThread.h"
 #include "UnoOffice.h"
 #include "UnoUtil.h"
 #include "report/ReportBackend.h"
@@ -54,6 +55,7 @@
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -97,10 +99,27 @@ public:
     void Close() override;
 
     QString LastError() const override { return m_error; }
-    qint64 OfficeProcessId() const override { return m_office.ProcessId(); }
+    qint64 OfficeProcessId() const override;
     int Restarts() const override { return m_restarts; }
 
 private:
+    // Runs `job` on the office thread within `limitMs`; on expiry or a
+    // cancel the office is ended (see OfficeThread).
+    OfficeThread::End Call(const std::function<void()> &job, int limitMs, bool cancellable = true) const;
+
+    // On the office thread: a live office with the template open, restarted
+    // when it died.
+    bool EnsureOffice();
+
+    // On the office thread: one try at a report; `died` when the office went.
+    ReportOutcome Attempt(const ReportRequest &request, bool &died);
+
+    // A save that failed (or was cut off with the office) must not leave the
+    // office's lock file or temporary file beside the workbook.
+    static void RemoveSaveLeftovers(const QString &outputPath, const QDateTime &since);
+
+    void OfficeReady();
+
     // References into the office that one office process serves.
     void ForgetOfficeObjects();
 
@@ -192,6 +211,8 @@ private:
     QHash<QString, bool> m_needsDateFormat;
     Sequence<OUString> m_pageNames;
     Sequence<Any> m_pageValues;
+    // Last: joined before the office state above goes.
+    mutable OfficeThread m_thread;
 };
 
 }  // namespace vt27::uno
