@@ -9,7 +9,7 @@ export VT27_SCREENSHOT_DIR="${VT27_SCREENSHOT_DIR:-$PWD/build/screenshots}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 mkdir -p "$VT27_SCREENSHOT_DIR"
 cmake --build build -j "$(nproc)" --target frmScreens_test frmGraphWindows_test frmMultiGraph_test \
-  frmMainLists_test frmPrint_test >/dev/null
+  frmMainLists_test frmPrint_test frmAnalysis_test >/dev/null
 
 status=0
 run() { "build/bin/$1" --gtest_brief=1 --gtest_filter="$2" || status=1; }
@@ -17,6 +17,7 @@ run frmScreens_test '*'
 run frmGraphWindows_test '*Look*'
 run frmMultiGraph_test '*Look*'
 run frmMainLists_test '*Look*'
+run frmAnalysis_test '*Look*'
 run frmPrint_test '*OneLandscapePage*'
 echo "$(find "$VT27_SCREENSHOT_DIR" -name '*.png' | wc -l) pictures in $VT27_SCREENSHOT_DIR"
 exit $status
