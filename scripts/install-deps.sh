@@ -9,8 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev zlib1g-dev
   # optimisation (parameter estimation, module model fits); Lambert W (Boost.Math)
   libnlopt-dev libnlopt-cxx-dev libboost-dev
-  # headless windows, pseudo-terminals, Japanese glyphs
-  xvfb xauth socat fonts-noto-cjk
+  # headless windows, pseudo-terminals, Japanese glyphs, Qt's own Japanese texts
+  xvfb xauth socat fonts-noto-cjk qt6-translations-l10n
   # screenshots, PDF checks, workbooks read back in tests
   imagemagick poppler-utils unzip
   # spreadsheet reports

@@ -105,6 +105,24 @@ TEST(StartUp, InitializeWithoutSettingsFile)
     SetLanguageOffset(kEnglishOffset);
 }
 
+TEST(StartUp, AnUnreadableSettingsFileIsNamedAndKept)
+{
+    TempDir home;
+    const QByteArray bytes = QByteArray("[Communication]\r\nPort Number=3\r\n") + QByteArray(1, '\0');
+    home.write("VT27.INI", bytes);
+    AppGlobals g;
+    InitializeApplication(g, {}, home.path());
+    EXPECT_EQ(g.ignoredSettingsFile, SettingsFilePath(home.path()));
+    EXPECT_EQ(home.read("VT27.INI"), bytes);
+    SetLanguageOffset(kEnglishOffset);
+
+    home.write("VT27.INI", "[Communication]\r\nPort Number=3\r\n");
+    InitializeApplication(g, {}, home.path());
+    EXPECT_TRUE(g.ignoredSettingsFile.isEmpty());
+    EXPECT_EQ(g.settings.PortNumber, 3);
+    SetLanguageOffset(kEnglishOffset);
+}
+
 TEST(ShutDownSteps, ConfirmOnlyWhileMeasuringAndWriteSettings)
 {
     for (int s = 0; s <= 3; ++s)
@@ -175,26 +193,58 @@ TEST(GeneralSettingsRules, PortList)
               QStringList({"/dev/ttyS0", "/dev/ttyUSB1"}));
     EXPECT_TRUE(PortListEntries({}, true).isEmpty());
 
-    Settings s;
-    s.PortNumber = 5;
-    EXPECT_EQ(StoredPortEntry(s, {"COM1", "COM3"}), -1) << "stored port not present: nothing selected";
-    s.PortNumber = 3;
-    EXPECT_EQ(StoredPortEntry(s, {"COM1", "COM3"}), 1);
-    s.PortName = "/dev/ttyUSB0";
-    EXPECT_EQ(StoredPortEntry(s, {"/dev/ttyS0", "/dev/ttyUSB0"}), 1) << "Port Name wins";
+    // The list always shows the port the settings name.
+    struct Case {
+        const char *name;
+        int number;
+        QString path;
+        QStringList system;
+        bool comNames;
+        QStringList entries;
+        int selected;
+    };
+    const QList<Case> cases = {
+        {"listed number", 3, {}, {"COM1", "COM3"}, true, {"COM1", "COM3"}, 1},
+        {"number not listed", 5, {}, {"COM1", "COM3"}, true, {"COM1", "COM3", "COM5"}, 2},
+        {"number outside 1..16", 0, {}, {"COM1"}, true, {"COM1"}, -1},
+        {"Port Name wins", 3, "/dev/ttyUSB0", {"/dev/ttyS0", "/dev/ttyUSB0"}, false, {"/dev/ttyS0", "/dev/ttyUSB0"}, 1},
+        {"number on device paths", 1, {}, {"/dev/ttyUSB0"}, false, {"/dev/ttyS0", "/dev/ttyUSB0"}, 0},
+        {"number 3 from a Windows file", 3, {}, {}, false, {"/dev/ttyS2"}, 0},
+        {"pseudo-terminal", 1, "/tmp/vt27-port", {"/dev/ttyS0"}, false, {"/dev/ttyS0", "/tmp/vt27-port"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        s.PortNumber = std::int16_t(c.number);
+        s.PortName = c.path;
+        const PortList list = DialogPortList(c.system, s, c.comNames);
+        EXPECT_EQ(list.entries, c.entries);
+        EXPECT_EQ(list.selected, c.selected);
+    }
 }
 
 TEST(GeneralSettingsRules, PortChoiceAndTimes)
 {
     Settings s;
-    ApplyPortChoice(s, "COM10");
+    ApplyPortChoice(s, "COM10", "COM1");
     EXPECT_EQ(s.PortNumber, 10);
     EXPECT_TRUE(s.PortName.isEmpty());
-    ApplyPortChoice(s, "/tmp/demo/vt27-port");
+    ApplyPortChoice(s, "/tmp/demo/vt27-port", "COM10");
     EXPECT_EQ(s.PortName, "/tmp/demo/vt27-port");
-    ApplyPortChoice(s, "");
-    EXPECT_EQ(s.PortNumber, 0) << "no entry selected stores 0";
-    EXPECT_TRUE(s.PortName.isEmpty());
+    EXPECT_EQ(s.PortNumber, 10);
+    ApplyPortChoice(s, "", "/tmp/demo/vt27-port");
+    EXPECT_EQ(s.PortName, "/tmp/demo/vt27-port") << "no entry selected changes nothing";
+    EXPECT_EQ(s.PortNumber, 10);
+    Settings untouched;
+    untouched.PortNumber = 1;
+    ApplyPortChoice(untouched, "/dev/ttyS0", "/dev/ttyS0");
+    EXPECT_EQ(untouched.PortNumber, 1) << "the port shown at load is kept as stored";
+    EXPECT_TRUE(untouched.PortName.isEmpty());
+    for (const char *outside : {"COM0", "COM17", "COM99"}) {
+        Settings t;
+        ApplyPortChoice(t, outside, "COM1");
+        EXPECT_EQ(t.PortNumber, 1) << outside << ": never a number outside 1..16";
+    }
 
     EXPECT_EQ(ClampInterval(QTime(0, 0)), QTime(0, 1));
     EXPECT_EQ(ClampInterval(QTime(0, 0, 59)), QTime(0, 1));

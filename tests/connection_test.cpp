@@ -99,13 +99,13 @@ struct VersionCase {
 TEST_F(ConnectionTest, VersionReadings)
 {
     const QList<VersionCase> cases = {
-        {"two agreeing", {"V,1.05,1.00\r\n", "V,1.05,1.01\r\n"}, "1.05", "1.00\r\n", true, 2},
+        {"two agreeing", {"V,1.05,1.00\r\n", "V,1.05,1.01\r\n"}, "1.05", "1.00", true, 2},
         {"three disagreeing", {"V,1.05,1.00\r\n", "V,1.06,1.00\r\n", "V,1.07,1.00\r\n"}, "-------", "-------", false, 3},
-        {"third agrees with second", {"V,1.05,1.00\r\n", "V,1.06,1.01\r\n", "V,1.06,1.02\r\n"}, "1.06", "1.02\r\n", true, 3},
-        {"third agrees with first", {"V,1.05,1.00\r\n", "V,1.06,1.01\r\n", "V,1.05,1.02\r\n"}, "1.05", "1.02\r\n", true, 3},
+        {"third agrees with second", {"V,1.05,1.00\r\n", "V,1.06,1.01\r\n", "V,1.06,1.02\r\n"}, "1.06", "1.02", true, 3},
+        {"third agrees with first", {"V,1.05,1.00\r\n", "V,1.06,1.01\r\n", "V,1.05,1.02\r\n"}, "1.05", "1.02", true, 3},
         {"last reply refused", {"V,1.05,1.00\r\n", "NG,1.05,1.00\r\n"}, "-------", "-------", false, 2},
-        {"lower-case echo", {"v,Ver2.10,Ver1.02\r\n"}, "2.10", "1.02\r\n", true, 2},
-        {"zero main version", {"V,0.00,1.00\r\n"}, "-------", "1.00\r\n", false, 2},
+        {"lower-case echo", {"v,Ver2.10,Ver1.02\r\n"}, "2.10", "1.02", true, 2},
+        {"zero main version", {"V,0.00,1.00\r\n"}, "-------", "1.00", false, 2},
         {"no reply", {}, "-------", "-------", false, 2},
     };
     for (const VersionCase &c : cases) {
@@ -153,7 +153,8 @@ TEST(CleanVersion, Table)
         {"0.000", "-------"},
         {"2.05", "2.05"},
         {"no digits", "-------"},
-        {"V 1.0\r\n", "1.0\r\n"},
+        {"V 1.0\r\n", "1.0"},
+        {"2.05\r", "2.05"},
         {"-1.5", "1.5"},
         {"Ver0.00", "-------"},
         {"x1.00a", "1.00a"},

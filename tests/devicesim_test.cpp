@@ -66,7 +66,7 @@ TEST(DeviceOverPseudoTerminal, ConnectAndExchanges)
 
     ASSERT_TRUE(Connect(r.link, r.view)) << r.view.errors.join(u'\n').toStdString();
     EXPECT_EQ(r.view.main, QStringLiteral("2.10"));
-    EXPECT_EQ(r.view.sensor, QStringLiteral("1.02\r\n"));
+    EXPECT_EQ(r.view.sensor, QStringLiteral("1.02")) << "shown without the line end";
     EXPECT_TRUE(r.link.VersionsKnown());
 
     r.link.SendAndWait(QStringLiteral("P,3,2.000000"));

@@ -92,10 +92,11 @@ TEST(GeneralDialog, StoredPortMissingAndTypedDevicePath)
     f.settings.PortName.clear();
     f.settings.PortNumber = 5;
     {
+        // A port unplugged now is still shown, and OK keeps it.
         frmGeneral d(nullptr, f.settings, f.home.path(), f.link, {"COM1", "COM3"}, true);
-        EXPECT_EQ(d.Combo1->currentIndex(), -1);
+        EXPECT_EQ(d.Combo1->currentText(), "COM5");
         d.Command3->click();
-        EXPECT_EQ(f.settings.PortNumber, 0);
+        EXPECT_EQ(f.settings.PortNumber, 5);
     }
     {
         // Pseudo-terminals are not listed by the system: the path is typed.
@@ -104,6 +105,59 @@ TEST(GeneralDialog, StoredPortMissingAndTypedDevicePath)
         d.Combo1->setEditText("/tmp/sim-port");
         d.Command3->click();
         EXPECT_EQ(f.settings.PortName, "/tmp/sim-port");
+    }
+}
+
+TEST(GeneralDialog, PortKeptAsNumberOnDevicePathsSurvivesOk)
+{
+    // The default settings, or a file copied from Windows: only Port Number.
+    for (const int number : {1, 3}) {
+        GeneralFixture f;
+        f.settings.PortName.clear();
+        f.settings.PortNumber = std::int16_t(number);
+        frmGeneral d(nullptr, f.settings, f.home.path(), f.link, {"/dev/ttyUSB0"}, false);
+        EXPECT_EQ(d.Combo1->currentText(), QStringLiteral("/dev/ttyS%1").arg(number - 1));
+        d.Command3->click();
+        EXPECT_EQ(f.settings.PortNumber, number);
+        EXPECT_TRUE(f.settings.PortName.isEmpty());
+        Settings reread;
+        LoadSettings(reread, f.home.path());
+        EXPECT_EQ(reread.PortNumber, number);
+    }
+}
+
+TEST(GeneralDialog, OkKeepsTheLogLevel)
+{
+    for (const int level : {0, 1, 2}) {
+        GeneralFixture f;
+        f.settings.CommandLog = std::int16_t(level);
+        frmGeneral d(nullptr, f.settings, f.home.path(), f.link, {}, false);
+        d.Command3->click();
+        EXPECT_EQ(f.settings.CommandLog, level);
+    }
+}
+
+TEST(GeneralDialog, EnterInABoxIsOkNeverBrowse)
+{
+    GeneralFixture f;
+    int pickerOpened = 0;
+    SetFolderHandler([&](const QString &, const QString &) -> std::optional<QString> {
+        ++pickerOpened;
+        return std::nullopt;
+    });
+    const auto boxes = [](frmGeneral &d) {
+        return QList<QWidget *>{d.DTPicker1, d.DTPicker2, d.DTPicker3, d.Combo1};
+    };
+    for (int i = 0; i < 4; ++i) {
+        frmGeneral d(nullptr, f.settings, f.home.path(), f.link, {"/dev/ttyUSB0"}, false);
+        d.show();
+        QWidget *box = boxes(d)[i];
+        if (auto *combo = qobject_cast<QComboBox *>(box); combo && combo->lineEdit())
+            box = combo->lineEdit();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        EXPECT_EQ(pickerOpened, 0) << i;
+        EXPECT_EQ(d.result(), QDialog::Accepted) << i << ": Enter is OK";
     }
 }
 

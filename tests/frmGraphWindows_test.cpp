@@ -5,6 +5,7 @@
 
 #include "common/Conventions.h"
 #include "graph/GraphRoutines.h"
+#include "graph/PrintMargins.h"
 #include "ui/frmGraph.h"
 #include "ui/frmIrrGraph.h"
 #include "ui/frmPrint.h"
@@ -87,11 +88,12 @@ struct RecordedPrint {
     std::shared_ptr<RecordingSurface> page;
     int pages = 0;
 
-    RecordedPrint(AppFixture &app, const QString &top, const QString &left)
+    RecordedPrint(AppFixture &app, const QString &top, const QString &left, QSizeF size = QSizeF(16000, 11000),
+                  TextMetrics metrics = TextMetrics::Fixed)
     {
-        SetPageOpener([this](bool, PrintError &) {
+        SetPageOpener([this, size, metrics](bool, PrintError &) {
             ++pages;
-            page = std::make_shared<RecordingSurface>(TextMetrics::Fixed, 16000, 11000);
+            page = std::make_shared<RecordingSurface>(metrics, size.width(), size.height());
             auto opened = std::make_unique<Page>();
             opened->recording = page;
             return std::unique_ptr<PrintedPage>(std::move(opened));
@@ -198,13 +200,13 @@ TEST(RecordGraphWindow, PrintDrawsThePrinterGraphAtTheMarginsIntoTheWindowsOwnCo
     CopyTestRecords(app.data);
     ASSERT_TRUE(app.window->OpenRecordGraph(1, app.data.file(QStringLiteral("20130521143005007.VDF"))));
     frmGraph &graph = *app.window->GraphWindow();
-    RecordedPrint print(app, QStringLiteral("10"), QStringLiteral("80"));
+    RecordedPrint print(app, QStringLiteral("10"), QStringLiteral("20"));
     graph.Command1->click();
     ASSERT_EQ(print.pages, 1);
 
-    // Fixed metrics: line height 180; left 80 mm = 4536 twips, top 10 mm =
+    // Fixed metrics: line height 180; left 20 mm = 1134 twips, top 10 mm =
     // 567 twips.
-    const int L = 10 * 180 + 4536, T = 7 * 180 + 567;
+    const int L = 10 * 180 + 1134, T = 7 * 180 + 567;
     ASSERT_FALSE(print.page->lines().empty());
     const auto &frame = print.page->lines().front();
     EXPECT_EQ(frame.x1, L);
@@ -215,10 +217,44 @@ TEST(RecordGraphWindow, PrintDrawsThePrinterGraphAtTheMarginsIntoTheWindowsOwnCo
     ASSERT_TRUE(power);
     EXPECT_EQ(power->x, L + 6000 + 50);
 
-    EXPECT_DOUBLE_EQ(graph.PrintCopy().PrintMarginLeft, 80);
+    EXPECT_DOUBLE_EQ(graph.PrintCopy().PrintMarginLeft, 20);
     EXPECT_DOUBLE_EQ(graph.PrintCopy().PrintMarginTop, 10);
     EXPECT_DOUBLE_EQ(app.globals.print.PrintMarginLeft, DefaultPrintSettings(true).PrintMarginLeft)
         << "the program's margins are not changed";
+}
+
+// The largest margins on A4 landscape: the graph is made smaller to fit the
+// room beyond them instead of running off the page.
+TEST(RecordGraphWindow, LargeMarginsScaleThePrintedGraphIntoThePage)
+{
+    const QSizeF a4(11.69 * 1440, 8.27 * 1440);
+    for (const int language : {kJapaneseOffset, kEnglishOffset}) {
+        AppFixture app(language);
+        CopyTestRecords(app.data);
+        ASSERT_TRUE(app.window->OpenRecordGraph(1, app.data.file(QStringLiteral("20130521143005007.VDF"))));
+        frmGraph &graph = *app.window->GraphWindow();
+        const QString largest = language ? QStringLiteral("100") : QStringLiteral("3.9375");
+        // Text measured as on paper: it shrinks with the drawing.
+        RecordedPrint print(app, largest, largest, a4, TextMetrics::Real);
+        graph.Command1->click();
+        ASSERT_EQ(print.pages, 1);
+        const RecordingSurface &page = *print.page;
+        ASSERT_FALSE(page.lines().empty());
+        EXPECT_GT(page.lines().front().x1, 5670) << "the margins stay, the drawing beyond them shrinks";
+        EXPECT_GT(page.lines().front().y1, 5670);
+        double right = 0, bottom = 0;
+        for (const auto &line : page.lines()) {
+            right = std::max({right, line.x1, line.x2});
+            bottom = std::max({bottom, line.y1, line.y2});
+        }
+        for (const auto &text : page.texts()) {
+            right = std::max(right, text.x + text.width);
+            bottom = std::max(bottom, text.y + text.height);
+        }
+        EXPECT_LE(right, a4.width());
+        EXPECT_LE(bottom, a4.height()) << "the voltage axis and its labels are on the page";
+        EXPECT_GT(bottom, a4.height() - 600) << "and the drawing is no smaller than it must be";
+    }
 }
 
 TEST(IrrGraphWindow, OpensFromTheTabWithTheSelectedRecordsAndTheFirstRowsDate)
@@ -309,6 +345,31 @@ TEST(IrrGraphWindow, PrintAndClose)
     EXPECT_TRUE(DeletedSoon(window));
 }
 
+// On a dark theme the graph windows draw their text in the window-text
+// colour, as the superimposed window does: black text would be unreadable.
+TEST(GraphWindowsTheme, TextInTheWindowTextColourOnADarkTheme)
+{
+    DarkTheme dark;
+    AppFixture app;
+    CopyTestRecords(app.data);
+    // Light pixels: the curves' colours are no lighter than pure green.
+    const auto inkOfText = [](const QImage &picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                count += picture.pixelColor(x, y).lightness() > 160;
+        return count;
+    };
+    ASSERT_TRUE(app.window->OpenRecordGraph(1, app.data.file(QStringLiteral("20130521143005007.VDF"))));
+    EXPECT_GT(inkOfText(app.window->GraphWindow()->Picture()), 500) << "record graph";
+
+    DayListGrid &grid = ShowIrrDay(app, QDate(2013, 5, 21));
+    grid.setCheckState(0, Qt::Checked);
+    app.window->irrTab->btnGRAPH2->click();
+    ASSERT_NE(IrrWindow(app), nullptr);
+    EXPECT_GT(inkOfText(IrrWindow(app)->Picture()), 200) << "irradiance graph";
+}
+
 using GraphWindowsLook = WindowLookTest;
 
 TEST_P(GraphWindowsLook, IrrGraphAndPrintDialog)
@@ -324,13 +385,16 @@ TEST_P(GraphWindowsLook, IrrGraphAndPrintDialog)
     check(*IrrWindow(app), QStringLiteral("irrgraph"));
 
     frmPrint dialog(IrrWindow(app), app.globals.print.TwipsPerUnit);
-    dialog.TextMARGIN[0]->setText(QStringLiteral("1"));
-    dialog.TextMARGIN[1]->setText(QStringLiteral("1"));
-    check(dialog, QStringLiteral("print"));
+    // The start values (0.196875 inch is the longest) and the limits.
+    for (const double margin : {5670 / app.globals.print.TwipsPerUnit, app.globals.print.PrintMarginTop}) {
+        dialog.TextMARGIN[0]->setText(MarginText(margin));
+        dialog.TextMARGIN[1]->setText(MarginText(margin));
+        check(dialog, QStringLiteral("print"));
+    }
     dialog.AllowSetMargin(false);
     check(dialog, QStringLiteral("print-fixed"));
     EXPECT_EQ(dialog.Label[2]->text(), GetParam().offset ? "mm" : "inch");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, GraphWindowsLook,
+INSTANTIATE_TEST_SUITE_P(BothLanguagesBothThemes, GraphWindowsLook,
                          EnglishAndJapanese(), LanguageName);

@@ -491,6 +491,9 @@ TEST(SaveTab, PrefixBoxKeysPasteAndFocusLoss)
         {"_X", ""},               // starts with an underscore: cleared
         {"-", ""},
         {"../../etc", "etc"},     // never a path out of the converted folder
+        {"C:\\tmp\\x", "Ctmpx"},
+        {" .v1.2 SITE. ", "v1.2 SITE"},   // only what a file name cannot hold goes
+        {"a*b?c\"d<e>f|g", "abcdefg"},
         {"LAB_1", "LAB_1"},
     };
     for (const auto &p : pasting) {
@@ -533,6 +536,16 @@ TEST(SaveTab, StoredPrefixWithAPathNeverLeavesTheConvertedFolder)
     const QString csv = QStringLiteral("up") + files.front().chopped(4) + QStringLiteral(".csv");
     EXPECT_EQ(QDir(converted).entryList(QDir::Files), QStringList{csv});
     EXPECT_EQ(QDir(outer.path()).entryList(QDir::Files), QStringList()) << "nothing beside the converted folder";
+}
+
+// Start-up keeps a stored prefix that can stand in a file name as it is.
+TEST(SaveTab, StoredPrefixKeepsDotsBlanksAndJapanese)
+{
+    for (const QString prefix : {QStringLiteral("v1.2 SITE"), QStringLiteral("東京サイト-1")}) {
+        AppFixture app(kEnglishOffset, {}, [&](Settings &s) { s.FilePrefix = prefix; });
+        EXPECT_EQ(app.window->saveTab->txtFileLabel->text(), prefix);
+        EXPECT_EQ(app.globals.settings.FilePrefix, prefix);
+    }
 }
 
 TEST(SaveTab, SaveDataGatesAutomaticCsvWhichSetsTheSetting)
@@ -930,39 +943,25 @@ TEST(TesterTab, DataSaveWritesTheGridWithUnits)
 
 // --- The filled tabs as a person sees them -------------------------------------------
 
-class FilledTabsLook : public ::testing::TestWithParam<int> {};
+using FilledTabsLook = WindowLookTest;
 
 TEST_P(FilledTabsLook, CaptionsFitAndNothingOverlaps)
 {
-    ListApp app(GetParam());
-    const QString dir = qEnvironmentVariable("VT27_SCREENSHOT_DIR");
+    ListApp app(GetParam().offset);
     for (int tab = 1; tab <= 3; ++tab) {
         app.showTab(tab);
         app.tick(tab, {"09:00:00"});
         QCoreApplication::processEvents();
         ASSERT_EQ(app.grid(tab)->rowCount(), 3);
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            app.window->grab().save(QDir(dir).filePath(
-                QStringLiteral("lists-tab%1-%2.png").arg(tab).arg(GetParam() ? QStringLiteral("ja") : QStringLiteral("en"))));
-        }
-        EXPECT_EQ(ClippedCaptions(app.window.get()), QStringList()) << "tab " << tab;
-        EXPECT_EQ(OverlappingControls(app.window.get()), QStringList()) << "tab " << tab;
+        check(*app.window, QStringLiteral("lists-tab%1").arg(tab));
     }
 
     frmProgress progress(app.window.get());
     progress.UpdateLabel(0, UiText(8500));
     progress.UpdateLabel(1, QStringLiteral(" 9999"));
     progress.UpdateLabel(2, QStringLiteral("/  9999"));
-    progress.show();
-    QCoreApplication::processEvents();
+    check(progress, QStringLiteral("progress"));
     EXPECT_EQ(progress.windowTitle(), UiText(8501));
-    if (!dir.isEmpty())
-        progress.grab().save(QDir(dir).filePath(
-            QStringLiteral("progress-%1.png").arg(GetParam() ? QStringLiteral("ja") : QStringLiteral("en"))));
-    EXPECT_EQ(ClippedCaptions(&progress), QStringList());
-    EXPECT_EQ(OverlappingControls(&progress), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, FilledTabsLook, ::testing::Values(kEnglishOffset, kJapaneseOffset),
-                         [](const auto &info) { return std::string(info.param ? "ja" : "en"); });
+INSTANTIATE_TEST_SUITE_P(BothLanguagesBothThemes, FilledTabsLook, EnglishAndJapanese(), LanguageName);

@@ -27,9 +27,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vt27;
@@ -398,16 +401,89 @@ TEST(MainWindowFrame, AlwaysOnTopAroundEveryModalDialog)
     app.window->show();
     app.window->measureTab->Check1->click();
     EXPECT_TRUE(app.window->IsTopmost());
-    bool topmostMeanwhile = true;
+    struct HideCounter : QObject {
+        int hides = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            hides += event->type() == QEvent::Hide;
+            return false;
+        }
+    } counter;
+    app.window->installEventFilter(&counter);
+    const WId window = app.window->winId();
+    bool topmostMeanwhile = false;
+    bool dialogOnTop = false;
     app.onModal = [&](QDialog &dialog) {
         topmostMeanwhile = app.window->IsTopmost();
+        dialogOnTop = dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         dialog.reject();
     };
     app.window->OpenGeneral();
-    EXPECT_FALSE(topmostMeanwhile);
+    EXPECT_TRUE(dialogOnTop) << "the dialog stays above the topmost main window";
+    EXPECT_TRUE(topmostMeanwhile);
+    EXPECT_EQ(counter.hides, 0) << "the main window does not flicker";
+    EXPECT_EQ(app.window->winId(), window) << "nor is it re-created";
     EXPECT_TRUE(app.window->IsTopmost());
+    app.window->removeEventFilter(&counter);
+
     app.window->measureTab->Check1->click();
     EXPECT_FALSE(app.window->IsTopmost());
+    app.window->OpenGeneral();
+    EXPECT_FALSE(dialogOnTop) << "an ordinary dialog over an ordinary window";
+}
+
+// Every state word sits clear of the status box's border, in both languages.
+TEST(MainWindowFrame, StatusWordsClearOfTheBorder)
+{
+    for (const int language : {kEnglishOffset, kJapaneseOffset}) {
+        AppFixture app(language);
+        QLabel *status = app.window->measureTab->lblStatus;
+        for (const DeviceState state : {DeviceState::Stopping, DeviceState::Waiting, DeviceState::Measuring,
+                                        DeviceState::Communicating}) {
+            app.link.SetState(state);
+            app.window->UpdateStatusIndicator();
+            const QImage picture = status->grab().toImage();
+            const QColor background = status->palette().color(QPalette::Window);
+            const int w = picture.width(), h = picture.height();
+            int touching = 0;
+            // The two pixel lines inside the one-pixel border hold no ink.
+            for (int x = 1; x < w - 1; ++x)
+                for (const int y : {1, 2, h - 3, h - 2})
+                    touching += picture.pixelColor(x, y) != background;
+            for (int y = 1; y < h - 1; ++y)
+                for (const int x : {1, 2, w - 3, w - 2})
+                    touching += picture.pixelColor(x, y) != background;
+            EXPECT_EQ(touching, 0) << status->text().toStdString() << " at " << status->font().pointSizeF() << " pt";
+        }
+    }
+}
+
+// Clicks routed as the system routes them: the widget under the point takes
+// the click. Run under a real X server too (QT_QPA_PLATFORM=xcb, xvfb-run).
+TEST(MainWindowFrame, MeasureTabCheckBoxesToggleAtTheirCentreAndLowerPart)
+{
+    for (const int language : {kEnglishOffset, kJapaneseOffset}) {
+        AppFixture app(language);
+        frmMain &w = *app.window;
+        frmMainMeasureTab &t = *w.measureTab;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        // Always on top last: it re-creates the window.
+        for (QCheckBox *box : {t.Check2, t.chkSensor, t.chkCSV, t.Check3, t.chkGRAPH0, t.Check1}) {
+            const int x = box->width(), y = box->height();
+            // An even number of clicks leaves each box as it was ("Save Data"
+            // unticked would disable the CSV box).
+            for (const QPoint p : {QPoint(x / 2, y / 2), QPoint(x / 2, 3 * y / 4), QPoint(x / 4, y - 2),
+                                   QPoint(3 * x / 4, y - 2)}) {
+                const bool before = box->isChecked();
+                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, box->mapTo(&w, p));
+                QCoreApplication::processEvents();
+                EXPECT_NE(box->isChecked(), before)
+                    << box->text().toStdString() << " at " << p.x() << "," << p.y() << " (language " << language << ")";
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            }
+        }
+    }
 }
 
 TEST(MainWindowFrame, BusyStateRules)
@@ -473,6 +549,34 @@ TEST(MainWindowTester, DownloadFillsTheListAndDataSaveWritesIt)
     });
     app.window->testerTab->Command12->click();
     EXPECT_TRUE(QFile::exists(csv));
+}
+
+TEST(MainWindowStart, QtsOwnDialogsSpeakTheProgramsLanguage)
+{
+    const auto yes = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    {
+        AppFixture app(kJapaneseOffset);
+        EXPECT_TRUE(yes().contains(QStringLiteral("はい"))) << yes().toStdString();
+        EXPECT_NE(QFileDialog::tr("Look in:"), "Look in:") << "the file and folder pickers";
+    }
+    AppFixture app(kEnglishOffset);
+    EXPECT_EQ(yes(), "&Yes");
+    EXPECT_EQ(QFileDialog::tr("Look in:"), "Look in:");
+}
+
+TEST(MainWindowStart, AnIgnoredSettingsFileIsNamedOnce)
+{
+    AppFixture app;
+    EXPECT_TRUE(app.messages.isEmpty());
+    app.globals.ignoredSettingsFile = app.home.file(QStringLiteral("VT27.INI"));
+    app.window->Load();
+    ASSERT_EQ(app.messages.size(), 1);
+    EXPECT_TRUE(app.messages.front().startsWith(UiText(9020)));
+    EXPECT_TRUE(app.messages.front().endsWith(QDir::toNativeSeparators(app.globals.ignoredSettingsFile)));
 }
 
 TEST(MainWindowStart, LogoPathThatIsNoPictureFileLeavesTheBoxEmpty)

@@ -474,10 +474,11 @@ TEST_P(MultiGraphLook, CaptionsFitAndNothingOverlaps)
     SaveScreenshot(QPixmap::fromImage(w->Picture()), QStringLiteral("multigraph-canvas"), GetParam());
     EXPECT_EQ(ClippedCaptions(w), QStringList());
     EXPECT_EQ(OverlappingControls(w), QStringList());
+    EXPECT_EQ(CoveredControls(w), QStringList());
     EXPECT_EQ(w->CommandPrint->text(), Caption(143));
     EXPECT_EQ(w->CommandClose->text(), Caption(144));
     EXPECT_EQ(w->windowTitle(), Caption(10));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, MultiGraphLook,
+INSTANTIATE_TEST_SUITE_P(BothLanguagesBothThemes, MultiGraphLook,
                          EnglishAndJapanese(), LanguageName);

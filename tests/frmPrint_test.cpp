@@ -12,6 +12,7 @@
 #include "support/GraphFixtures.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
+#include "support/WindowChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -226,6 +227,23 @@ QRect InkBox(const QImage &image, int threshold = 160)
     return box;
 }
 }  // namespace
+
+// On a dark theme the preview's rectangle is drawn light, in the window-text
+// colour; black would vanish on the dark window colour.
+TEST(PrintDialog, PreviewRectangleVisibleOnADarkTheme)
+{
+    DarkTheme dark;
+    frmPrint d(nullptr, 56.7);
+    d.TextMARGIN[0]->setText(QStringLiteral("20"));
+    d.TextMARGIN[1]->setText(QStringLiteral("20"));
+    d.DrawMarginPreview();
+    const QImage preview = d.Preview();
+    int light = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            light += qGray(preview.pixel(x, y)) > 160;
+    EXPECT_GT(light, 100);
+}
 
 TEST(PrintDialog, PreviewShowsTheMarginsOrFillsThePageWhenTheyCannotBeSet)
 {

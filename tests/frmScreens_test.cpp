@@ -1,6 +1,7 @@
 // Every window in English and Japanese: captions fit their controls and no
 // two controls overlap. With VT27_SCREENSHOT_DIR set, each is saved as PNG.
 
+#include "device/Connection.h"
 #include "device/DataDownload.h"
 #include "ui/frmLoad.h"
 #include "ui/frmParameter.h"
@@ -16,6 +17,8 @@
 #include "support/WindowChecks.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -33,12 +36,17 @@ TEST_P(WindowsLook, MainWindowEveryTab)
     AppFixture app(GetParam().offset);
     frmMain &w = *app.window;
     w.SSTab1->setTabVisible(4, true);
+    // The versions as the instrument sends them, line end included.
+    ASSERT_TRUE(Connect(app.link, w));
     app.link.SetState(DeviceState::Communicating);
     w.TimerTick();
     for (int tab = 0; tab < 5; ++tab) {
         w.SSTab1->setCurrentIndex(tab);
         check(w, QStringLiteral("main-tab%1").arg(tab));
     }
+    app.link.SetState(DeviceState::Measuring);
+    w.UpdateStatusIndicator();
+    SaveScreenshot(w.measureTab->lblStatus->grab(), QStringLiteral("status-measuring"), GetParam());
     if (GetParam().offset != 0) {
         EXPECT_EQ(w.windowTitle(), "Tarvik コントロールソフト");
         const QStringList expected{"測定", "表示", "保存", "日射グラフ", "発電テスタ"};
@@ -91,10 +99,21 @@ TEST_P(WindowsLook, Dialogs)
         frmYesNo d(&w);
         check(d, QStringLiteral("yesno"));
     }
+    {
+        // Qt's own dialogs speak the program's language.
+        QMessageBox box(QMessageBox::Question, w.Caption(), UiText(8001), QMessageBox::Yes | QMessageBox::No, &w);
+        check(box, QStringLiteral("question"));
+        QFileDialog picker(&w, QStringLiteral("Please select the data preservation folder."), app.home.path());
+        picker.setOption(QFileDialog::DontUseNativeDialog);
+        picker.setFileMode(QFileDialog::Directory);
+        picker.show();
+        QCoreApplication::processEvents();
+        SaveScreenshot(picker.grab(), QStringLiteral("folder-picker"), GetParam());
+    }
     w.measureTab->Command3->click();
     ASSERT_NE(w.GraphWindow(), nullptr);
     check(*w.GraphWindow(), QStringLiteral("graph"));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, WindowsLook,
+INSTANTIATE_TEST_SUITE_P(BothLanguagesBothThemes, WindowsLook,
                          EnglishAndJapanese(), LanguageName);

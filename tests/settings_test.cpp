@@ -393,3 +393,56 @@ TEST_F(SettingsFile, UnixLineEndsBecomeCrlfAndAByteOrderMarkStays)
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
     EXPECT_EQ(stored("Extra", "x"), QStringLiteral("1"));
 }
+
+// Notepad's "Unicode": UTF-16 with a byte-order mark is read as text and
+// written back as it was saved.
+TEST_F(SettingsFile, Utf16FilesAreReadAndKeepTheirEncoding)
+{
+    const QString text = QStringLiteral("[Communication]\r\nPort Number=3\r\n[Folder]\r\nPrefix String=東京\r\n"
+                                        "[Parameter]\r\nVRange=600\r\nIRange=10\r\n");
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(encoding == QStringConverter::Utf16LE ? "LE" : "BE");
+        const QByteArray bom = encoding == QStringConverter::Utf16LE ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        writeIni(bom + QStringEncoder(encoding).encode(text));
+        bool ignored = true;
+        Settings s;
+        EXPECT_TRUE(LoadSettings(s, home(), &ignored));
+        EXPECT_FALSE(ignored);
+        EXPECT_EQ(s.PortNumber, 3);
+        EXPECT_EQ(s.FilePrefix, QStringLiteral("東京"));
+        EXPECT_EQ(s.VoltageRangeText, QStringLiteral("600"));
+        EXPECT_EQ(s.CurrentRangeText, QStringLiteral("10")) << "the keys after the first NUL byte too";
+
+        const QByteArray bytes = ini();
+        ASSERT_TRUE(bytes.startsWith(bom));
+        QStringDecoder decode(encoding);
+        const QString written = decode(bytes.mid(2));
+        EXPECT_TRUE(written.contains(QStringLiteral("Prefix String=東京\r\n")));
+        EXPECT_TRUE(written.contains(QStringLiteral("IRange=10\r\n")));
+        EXPECT_EQ(load().CurrentRangeText, QStringLiteral("10"));
+    }
+}
+
+// A file holding bytes that are no text is never half read nor overwritten
+// with defaults: it stays as it is, and the load says so.
+TEST_F(SettingsFile, AFileThatIsNoTextIsLeftUntouched)
+{
+    const QList<QByteArray> files = {
+        QByteArray("[Communication]\r\nPort Number=3\r\n") + QByteArray(1, '\0') + "[Parameter]\r\nVRange=600\r\n",
+        QByteArray("[Commu", 6) + QByteArray("\0n\0i\0c", 6),          // UTF-16 without its mark
+        QByteArray("\xFF\xFE[\0C\0o", 7),                             // UTF-16 cut in a character
+    };
+    for (const QByteArray &bytes : files) {
+        writeIni(bytes);
+        bool ignored = false;
+        Settings s;
+        EXPECT_FALSE(LoadSettings(s, home(), &ignored));
+        EXPECT_TRUE(ignored);
+        EXPECT_EQ(s.PortNumber, 1) << "the defaults";
+        EXPECT_EQ(s.DataFolder, home());
+        EXPECT_EQ(ini(), bytes) << "not rewritten";
+        s.VoltageRangeText = QStringLiteral("100");
+        EXPECT_FALSE(SaveSettings(s, home()));
+        EXPECT_EQ(ini(), bytes) << "nor by a later save";
+    }
+}

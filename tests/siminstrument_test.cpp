@@ -297,7 +297,7 @@ TEST(SimOverScriptedPort, ConnectReadsTheSimulatorsVersions)
     AttachSimulator(f.port, sim);
     ASSERT_TRUE(Connect(f.link, f.view));
     EXPECT_EQ(f.view.main, QStringLiteral("2.10"));
-    EXPECT_EQ(f.view.sensor, QStringLiteral("1.02\r\n"));
+    EXPECT_EQ(f.view.sensor, QStringLiteral("1.02")) << "shown without the line end";
     f.link.SendAndWait(QStringLiteral("B,3"));
     EXPECT_EQ(f.link.ReplyFields()[2], QStringLiteral("1.630000\r\n"));
 }

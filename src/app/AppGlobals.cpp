@@ -18,7 +18,9 @@ void InitializeApplication(AppGlobals &g, const StartUpKeys &keys, const QString
     SetLanguageOffset(DetectLanguageOffset(keys.ctrlHeld));
     g.showTesterTab = TesterTabWanted(keys.shiftHeld);
     g.settings = Settings{};
-    LoadSettings(g.settings, programFolder);
+    bool ignored = false;
+    LoadSettings(g.settings, programFolder, &ignored);
+    g.ignoredSettingsFile = ignored ? SettingsFilePath(programFolder) : QString();
     g.statusColors = kStatusColors;
     g.print = DefaultPrintSettings(IsJapanese());
     g.parameters = PvParameters{};

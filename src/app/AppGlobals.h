@@ -26,6 +26,8 @@ struct AppGlobals {
     QString programFolder;
     bool showTesterTab = false;
     Settings settings;
+    QString ignoredSettingsFile;   // a settings file start-up could not read
+
     std::array<Colour, 9> statusColors = kStatusColors;
     PrintSettings print;
     PvParameters parameters;

@@ -1,6 +1,7 @@
 #include "app/GeneralSettings.h"
 
 #include "common/Conventions.h"
+#include "device/SerialPort.h"
 
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -44,28 +45,39 @@ QStringList SystemPortNames(bool comNames)
     return names;
 }
 
-int StoredPortEntry(const Settings &settings, const QStringList &entries)
+QString StoredPortText(const Settings &settings, bool comNames)
 {
-    if (!settings.PortName.isEmpty())
-        return int(entries.indexOf(settings.PortName));
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries[i].startsWith(QLatin1String("COM")) &&
-            NumericValue(QStringView(entries[i]).mid(3)) == settings.PortNumber)
-            return i;
-    }
-    return -1;
+    if (!settings.PortName.trimmed().isEmpty())
+        return settings.PortName.trimmed();
+    if (settings.PortNumber < 1 || settings.PortNumber > 16)
+        return {};
+    return comNames ? QStringLiteral("COM%1").arg(settings.PortNumber) : PortNameFromSettings(settings);
 }
 
-void ApplyPortChoice(Settings &settings, const QString &choice)
+PortList DialogPortList(const QStringList &systemEntries, const Settings &settings, bool comNames)
+{
+    PortList list{systemEntries, -1};
+    const QString stored = StoredPortText(settings, comNames);
+    if (stored.isEmpty())
+        return list;
+    if (!list.entries.contains(stored)) {
+        list.entries << stored;
+        list.entries.sort(Qt::CaseSensitive);
+    }
+    list.selected = int(list.entries.indexOf(stored));
+    return list;
+}
+
+void ApplyPortChoice(Settings &settings, const QString &choice, const QString &shownAtLoad)
 {
     static const QRegularExpression com(QStringLiteral("^COM(\\d{1,2})$"));
     const QString text = choice.trimmed();
+    if (text.isEmpty() || text == shownAtLoad.trimmed())
+        return;
     const auto match = com.match(text);
-    if (text.isEmpty()) {
-        settings.PortNumber = 0;
-        settings.PortName.clear();
-    } else if (match.hasMatch()) {
-        settings.PortNumber = std::int16_t(match.captured(1).toInt());
+    const int number = match.hasMatch() ? match.captured(1).toInt() : 0;
+    if (number >= 1 && number <= 16) {
+        settings.PortNumber = std::int16_t(number);
         settings.PortName.clear();
     } else {
         settings.PortName = text;

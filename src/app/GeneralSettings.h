@@ -18,12 +18,26 @@ QStringList PortListEntries(const QStringList &systemNames, bool comNames);
 QStringList SystemPortNames(bool comNames);
 bool UsesComNames();
 
-// The entry standing for the stored port: Port Name when set, else
-// "COM" + Port Number. -1 when the list has none.
-int StoredPortEntry(const Settings &settings, const QStringList &entries);
-// OK: "COM" + n stores Port Number n (Port Name cleared); an empty choice
-// stores 0; any other text is a device path kept as Port Name.
-void ApplyPortChoice(Settings &settings, const QString &choice);
+// The port the settings name, as the list shows it: Port Name when set, else
+// "COM" + Port Number with COM names, or the device path that number opens;
+// empty when the number is outside 1..16.
+QString StoredPortText(const Settings &settings, bool comNames);
+
+// What the dialog's list offers and selects: the system's ports, with the
+// stored port added when the system does not list it (unplugged now, a
+// pseudo-terminal), so the dialog always shows the port the settings name.
+// selected is -1 when they name none.
+struct PortList {
+    QStringList entries;
+    int selected = -1;
+};
+PortList DialogPortList(const QStringList &systemEntries, const Settings &settings, bool comNames);
+
+// OK: a choice equal to what the dialog showed at load changes nothing.
+// "COM" + n (1..16) stores Port Number n and clears Port Name; any other
+// text is a device path kept as Port Name; an empty choice changes nothing,
+// so no port number outside 1..16 is ever stored.
+void ApplyPortChoice(Settings &settings, const QString &choice, const QString &shownAtLoad);
 
 // A stored time of day for a picker (invalid text: 00:00).
 QTime PickerTime(const QString &settingText);

@@ -20,13 +20,19 @@ bool FilePrefixAccepts(QChar typed, bool boxEmpty)
 
 QString FilePrefixAfterChange(const QString &text)
 {
+    static const QString kNotInFileNames = QStringLiteral("\\/:*?\"<>|");
     QString kept;
     kept.reserve(text.size());
     // Pasted text bypasses the keys: a path separator or ".." would put the
     // converted files outside their folder.
     for (QChar c : text)
-        if (IsPrefixLetterOrDigit(c) || c == u'-' || c == u'_')
+        if (c.unicode() >= 32 && c.unicode() != 127 && !kNotInFileNames.contains(c))
             kept += c;
+    const auto trimmed = [](QChar c) { return c == u'.' || c == u' '; };
+    while (!kept.isEmpty() && trimmed(kept.front()))
+        kept.remove(0, 1);
+    while (!kept.isEmpty() && trimmed(kept.back()))
+        kept.chop(1);
     if (kept.startsWith(u'-') || kept.startsWith(u'_'))
         return {};
     return kept;

@@ -1,7 +1,8 @@
 #pragma once
 // The file prefix box of the Save tab: its text starts the names of the
-// converted files, so it holds only letters A to Z, digits, "-" and "_",
-// and never starts with "-" or "_".
+// converted files. Typing gives letters A to Z, digits, "-" and "_"; any
+// text (pasted, from the settings file) keeps what a file name on Windows or
+// Linux can hold, and never starts with "-" or "_".
 
 #include <QChar>
 #include <QString>
@@ -12,9 +13,10 @@ namespace vt27 {
 // digits pass; "-" and "_" only after some text.
 bool FilePrefixAccepts(QChar typed, bool boxEmpty);
 
-// The box's text after a change (typing, pasting, the settings file):
-// characters the keys would refuse are dropped, and a text that starts with
-// "-" or "_" is cleared.
+// The box's text after a change (typing, pasting, the settings file): what
+// cannot stand in a file name (\ / : * ? " < > | and control characters) is
+// dropped, then dots and blanks at either end; a text that starts with "-"
+// or "_" is cleared. Everything else stays, Japanese included.
 QString FilePrefixAfterChange(const QString &text);
 
 }  // namespace vt27

@@ -85,7 +85,11 @@ QString CleanVersion(const QString &text)
         ++first;
     if (first >= text.size())
         return kUnknownVersion;
-    const QString rest = text.mid(first);
+    // The last field of a reply keeps its line end, which a label would
+    // show as a second, cut-off line.
+    QString rest = text.mid(first);
+    while (!rest.isEmpty() && (rest.back() == u'\r' || rest.back() == u'\n'))
+        rest.chop(1);
     return NumericValue(rest) != 0 ? rest : kUnknownVersion;
 }
 

@@ -32,8 +32,9 @@ public:
 // forgotten, the port reopened, message 9000 shown once; returns false.
 bool Connect(DeviceLink &link, ConnectionView &view);
 
-// The text shown for a version: leading non-digits dropped; "-------" for an
-// empty text, a text without digits or one whose numeric value is 0.
+// The text shown for a version: leading non-digits and the reply's line end
+// dropped; "-------" for an empty text, a text without digits or one whose
+// numeric value is 0.
 QString CleanVersion(const QString &text);
 
 }  // namespace vt27

@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,19 @@ namespace vt27 {
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
+const QByteArray kUtf16LeBom("\xFF\xFE");
+const QByteArray kUtf16BeBom("\xFE\xFF");
+
+// UTF-16 text (Notepad's "Unicode") after its byte-order mark, as UTF-8;
+// nothing when it does not decode.
+std::optional<QByteArray> Utf16AsUtf8(const QByteArray &bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(bytes).sliced(2));
+    if (decoder.hasError() || bytes.size() % 2 != 0)
+        return std::nullopt;
+    return text.toUtf8();
+}
 // The parser drops lines that are neither a section, a key nor a comment.
 // Such lines are carried through it as comments behind this mark, which is
 // taken off again when the file is written.
@@ -58,6 +74,7 @@ struct ProfileFile::Impl {
     // follows, so they are kept here and written back at the end.
     QByteArray trailing;
     bool bom = false;
+    std::optional<QStringConverter::Encoding> utf16;   // how the file was saved, when as UTF-16
 
     Impl() { ini.SetSpaces(false); }
 };
@@ -74,16 +91,26 @@ ProfileFile::LoadResult ProfileFile::load(const QString &path)
     if (info.isDir() || !file.open(QIODevice::ReadOnly))
         return LoadResult::Unreadable;
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError || !loadBytes(bytes))
         return LoadResult::Unreadable;
-    loadBytes(bytes);
     return LoadResult::Loaded;
 }
 
-void ProfileFile::loadBytes(const QByteArray &input)
+bool ProfileFile::loadBytes(const QByteArray &input)
 {
     d = std::make_unique<Impl>();
     QByteArray bytes = input;
+    if (bytes.startsWith(kUtf16LeBom) || bytes.startsWith(kUtf16BeBom)) {
+        const auto encoding = bytes.startsWith(kUtf16LeBom) ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        const std::optional<QByteArray> text = Utf16AsUtf8(bytes, encoding);
+        if (!text)
+            return false;
+        bytes = *text;
+        d->utf16 = encoding;
+    }
+    // The parser would stop at a NUL and every entry after it would be lost.
+    if (bytes.contains('\0'))
+        return false;
     d->bom = bytes.startsWith(kBom);
     if (d->bom)
         bytes.remove(0, kBom.size());
@@ -113,6 +140,7 @@ void ProfileFile::loadBytes(const QByteArray &input)
     }
     const QByteArray body = head.join('\n');
     d->ini.LoadData(body.constData(), static_cast<size_t>(body.size()));
+    return true;
 }
 
 std::optional<QString> ProfileFile::value(const QString &section, const QString &key) const
@@ -202,6 +230,11 @@ QByteArray ProfileFile::toBytes() const
     bytes.replace("\n", "\r\n");
     if (d->bom)
         bytes.prepend(kBom);
+    if (d->utf16) {
+        QStringEncoder encoder(*d->utf16);
+        const QByteArray text = encoder.encode(QString::fromUtf8(bytes));
+        return (*d->utf16 == QStringConverter::Utf16LE ? kUtf16LeBom : kUtf16BeBom) + text;
+    }
     return bytes;
 }
 

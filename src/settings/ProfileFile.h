@@ -3,7 +3,9 @@
 // unknown entries are read once and written back around the values that are
 // changed. Section and key names match in any letter case; the file is written
 // as "key=value" lines with CRLF line ends, through a temporary file in the
-// same folder that is renamed into place.
+// same folder that is renamed into place. A file saved as UTF-16 with a
+// byte-order mark is read as text and written back the same way; bytes that
+// are no text (a NUL) make the file unreadable, never half read.
 
 #include <QByteArray>
 #include <QString>
@@ -22,8 +24,9 @@ public:
     ProfileFile &operator=(const ProfileFile &) = delete;
 
     LoadResult load(const QString &path);
-    // The same from bytes (what a file would hold).
-    void loadBytes(const QByteArray &bytes);
+    // The same from bytes (what a file would hold); false when they are no
+    // text (the profile is then empty).
+    bool loadBytes(const QByteArray &bytes);
 
     // The stored value, blanks around it and one pair of enclosing quotes
     // removed; nullopt when the key is absent. Of repeated keys the first wins.

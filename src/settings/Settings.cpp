@@ -136,10 +136,13 @@ QString DefaultIntervalText() { return FormatSystemTime(QTime(0, 10, 0)); }
 
 QString SettingsFilePath(const QString &programFolder) { return JoinPath(programFolder, QStringLiteral("VT27.INI")); }
 
-bool LoadSettings(Settings &s, const QString &programFolder)
+bool LoadSettings(Settings &s, const QString &programFolder, bool *fileIgnored)
 {
     ProfileFile file;
-    file.load(SettingsFilePath(programFolder));   // an unreadable file reads as if every key were absent
+    // An unreadable file reads as if every key were absent.
+    const bool ignored = file.load(SettingsFilePath(programFolder)) == ProfileFile::LoadResult::Unreadable;
+    if (fileIgnored)
+        *fileIgnored = ignored;
 
     readNumber(file, kCommunication, QStringLiteral("Port Number"), "1", 1, s.PortNumber);
     s.PortName = readText(file, kCommunication, QStringLiteral("Port Name"), QString(), 4096, QString());

@@ -44,7 +44,9 @@ QString SettingsFilePath(const QString &programFolder);
 // not exist by the program folder, then writes the file back. Leaves the
 // process's current directory at the last folder it could change to (the
 // temporary data file is written there). Returns the result of the save.
-bool LoadSettings(Settings &settings, const QString &programFolder);
+// A file that exists but cannot be read (no text) gives the defaults and is
+// left as it is, here and by every later save; fileIgnored tells.
+bool LoadSettings(Settings &settings, const QString &programFolder, bool *fileIgnored = nullptr);
 
 // The curve colours of the settings file as LoadSettings reads them, without
 // touching the file or the current directory (the command-line tool).

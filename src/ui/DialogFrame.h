@@ -5,6 +5,7 @@
 #include "ui/Twips.h"
 
 #include <QDialog>
+#include <QPushButton>
 
 namespace vt27 {
 
@@ -21,6 +22,20 @@ inline void SetupFixedDialog(QDialog *dialog, double outerWidth, double outerHei
     dialog->setWindowFlags(flags);
     dialog->setFixedSize(TwipsToPixels(outerWidth - kFrameWidthTwips), TwipsToPixels(outerHeight - kFrameHeightTwips));
     dialog->setModal(true);
+}
+
+// Enter in a box presses `confirm` (OK, Print), or nothing when there is
+// none; never the first push button after the box, which Qt would otherwise
+// take (Browse, Measure, Download). A button with the focus still takes Enter
+// while `confirm` is set.
+inline void SetEnterButton(QDialog *dialog, QPushButton *confirm)
+{
+    if (confirm) {
+        confirm->setDefault(true);
+        return;
+    }
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        button->setAutoDefault(false);
 }
 
 }  // namespace vt27

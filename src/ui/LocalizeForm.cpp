@@ -3,12 +3,16 @@
 #include "common/UiText.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVariant>
 #include <QWidget>
+#include <memory>
 
 namespace vt27 {
 
@@ -126,6 +130,23 @@ void LocalizeForm(QWidget *window)
         if (auto text = FindUiText(id))
             SetCaption(control, *text);
     }
+}
+
+void ApplyToolkitLanguage()
+{
+    static QTranslator *installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (!IsJapanese())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    // Missing translations leave Qt's English texts.
+    if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get()))
+        installed = translator.release();
 }
 
 void RegisterFontSubstitutes()

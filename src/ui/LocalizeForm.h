@@ -54,6 +54,11 @@ void LocalizeForm(QWidget *window);
 // The window font of the designs: face of text 20, 9 points.
 void ApplyDesignFont(QWidget *window);
 
+// Qt's own texts (the buttons of message boxes, the file and folder pickers)
+// in the program's language: Qt's Japanese translations while it is
+// Japanese, Qt's English otherwise.
+void ApplyToolkitLanguage();
+
 // Registers installed fonts that stand in for the designs' faces.
 void RegisterFontSubstitutes();
 

@@ -1,6 +1,7 @@
 #include "ui/frmAnalysis.h"
 
 #include "common/ProgramFolder.h"
+#include "ui/DialogFrame.h"
 #include "common/UiText.h"
 #include "ui/Dialogs.h"
 #include "ui/ExpectedCurveTab.h"
@@ -38,6 +39,8 @@ frmAnalysis::frmAnalysis(QWidget *owner, std::vector<MeasurementRecord> records,
     layout->addWidget(Tabs, 1);
     layout->addLayout(buttons);
     LocalizeForm(this);
+    // Enter in a box computes or saves nothing by itself.
+    SetEnterButton(this, nullptr);
     resize(1280, 800);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/frmGeneral.h"
 
+#include "ui/FullAreaButtons.h"
 #include "ui/BoxBehaviour.h"
 #include "ui/DialogFrame.h"
 #include "ui/Dialogs.h"
@@ -58,8 +59,8 @@ frmGeneral::frmGeneral(QWidget *owner, Settings &settings, const QString &progra
     Combo1->setGeometry(TwipsRect(1560, 120, comNames ? 975 : 3375, 345));
 
     Frame1 = Tagged<QGroupBox>(this, 1003, TwipsRect(120, 480, 6255, 615));
-    Option1 = Tagged<QRadioButton>(Frame1, 1004, TwipsRect(600, 240, 2415, 300));
-    Option2 = Tagged<QRadioButton>(Frame1, 1005, TwipsRect(3240, 240, 2415, 300));
+    Option1 = Tagged<OptionButton>(Frame1, 1004, TwipsRect(600, 240, 2415, 300));
+    Option2 = Tagged<OptionButton>(Frame1, 1005, TwipsRect(3240, 240, 2415, 300));
 
     Frame2 = Tagged<QGroupBox>(this, 1010, TwipsRect(120, 1320, 6255, 1335));
     Caption(Frame2, 1011, TwipsRect(120, 390, 1815, 255), Qt::AlignRight | Qt::AlignVCenter);
@@ -82,23 +83,19 @@ frmGeneral::frmGeneral(QWidget *owner, Settings &settings, const QString &progra
         connect(btnBROWSE[std::size_t(i)], &QPushButton::clicked, this, [this, i] { Browse(i); });
     }
 
-    chkLog = Tagged<QCheckBox>(this, 33, TwipsRect(240, 4440, 2655, 300));
+    chkLog = Tagged<CheckBox>(this, 33, TwipsRect(240, 4440, 2655, 300));
     Command3 = Tagged<QPushButton>(this, 31, TwipsRect(3120, 4320, 1455, 495));
     Command4 = Tagged<QPushButton>(this, 32, TwipsRect(4920, 4320, 1455, 495));
     connect(Command3, &QPushButton::clicked, this, &frmGeneral::Ok);
     connect(Command4, &QPushButton::clicked, this, &frmGeneral::Cancel);
+    SetEnterButton(this, Command3);
 
     // Load.
     LocalizeForm(this);
-    const QStringList entries = PortListEntries(portNames, comNames);
-    Combo1->addItems(entries);
-    const int stored = StoredPortEntry(m_settings, entries);
-    if (stored >= 0)
-        Combo1->setCurrentIndex(stored);
-    else if (!comNames && !m_settings.PortName.isEmpty())
-        Combo1->setEditText(m_settings.PortName);
-    else
-        Combo1->setCurrentIndex(-1);
+    const PortList ports = DialogPortList(PortListEntries(portNames, comNames), m_settings, comNames);
+    Combo1->addItems(ports.entries);
+    Combo1->setCurrentIndex(ports.selected);
+    m_portShown = Combo1->currentText();
     (m_settings.AutoMode != 0 ? Option2 : Option1)->setChecked(true);
     DTPicker1->setTime(PickerTime(m_settings.StartTime));
     DTPicker2->setTime(PickerTime(m_settings.EndTime));
@@ -128,7 +125,8 @@ void frmGeneral::Browse(int index)
 
 void frmGeneral::Ok()
 {
-    ApplyPortChoice(m_settings, Combo1->currentIndex() >= 0 || Combo1->isEditable() ? Combo1->currentText() : QString());
+    ApplyPortChoice(m_settings, Combo1->currentIndex() >= 0 || Combo1->isEditable() ? Combo1->currentText() : QString(),
+                    m_portShown);
     // The new port takes effect at once when it can be opened; while open the
     // old one stays until the next handshake reopens it.
     try {
@@ -142,7 +140,10 @@ void frmGeneral::Ok()
     m_settings.IntervalTime = SettingTime(ClampInterval(DTPicker3->time()));
     m_settings.DataFolder = TextBROWSE[0]->text();
     m_settings.ConvertedFolder = TextBROWSE[1]->text();
-    m_settings.CommandLog = chkLog->isChecked() ? 1 : 0;
+    // The box shows only whether a log is written: a level it was not changed
+    // from is kept (2 would fall to 1).
+    if (chkLog->isChecked() != (m_settings.CommandLog != 0))
+        m_settings.CommandLog = chkLog->isChecked() ? 1 : 0;
     SaveSettings(m_settings, m_programFolder);
     m_finished = true;
     accept();

@@ -54,6 +54,7 @@ private:
     Settings &m_settings;
     QString m_programFolder;
     DeviceLink &m_link;
+    QString m_portShown;   // the port the list showed at load
     bool m_finished = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include "ui/DialogFrame.h"
 #include "ui/LocalizeForm.h"
+#include "ui/WindowColours.h"
 #include "surface/ImageSurface.h"
+#include "graph/PageFit.h"
 #include "graph/SingleGraph.h"
 #include "ui/frmPrint.h"
 
@@ -35,16 +37,18 @@ frmGraphFrame::frmGraphFrame(QWidget *owner, const PrintSettings &print, double 
 void frmGraphFrame::PrintGraph()
 {
     PrintGraphPage(this, m_print, true, [this](Surface &page, std::int16_t left, std::int16_t top) {
-        drawGraph(page, false, left, top);
+        DrawFittedOnPage(page, left, top, [this](Surface &surface, std::int16_t l, std::int16_t t) {
+            drawGraph(surface, false, l, t);
+        });
     });
 }
 
 void frmGraphFrame::draw()
 {
-    const QColor window = palette().color(QPalette::Window);
     const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
     ImageSurface surface(kGraphWindowPictureWidth, kGraphWindowPictureHeight, ratio,
-                         Rgb(window.red(), window.green(), window.blue()));
+                         WindowColour(*this, QPalette::Window));
+    surface.setTextColour(WindowColour(*this, QPalette::WindowText));
     drawGraph(surface, true, 0, 0);
     m_picture = surface.image();
     Picture1->setPixmap(QPixmap::fromImage(m_picture));

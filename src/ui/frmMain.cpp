@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,7 @@ namespace {
 // of the tabs' controls are given from the control's top.
 constexpr double kTabHeaderTwips = 360;
 constexpr char kBuiltInLogo[] = ":/vt27/LOGO.gif";
+constexpr int kSettingsFileIgnoredTextId = 9020;
 }  // namespace
 
 frmMain::frmMain(AppGlobals &globals, DeviceLink &link, QWidget *parent)
@@ -94,6 +96,7 @@ void frmMain::buildFrame()
 
 void frmMain::Load()
 {
+    ApplyToolkitLanguage();
     LocalizeForm(this);
     m_ctx.link.OpenPort();
     Settings &s = m_globals.settings;
@@ -151,6 +154,10 @@ void frmMain::Load()
     showLogo();
     placeVersionLabel();
     Timer1->start();
+    // Named once: later saves leave that file alone without a word.
+    if (!m_globals.ignoredSettingsFile.isEmpty())
+        ShowMessage(this, {MessageKind::Warning, Caption(),
+                           UiText(kSettingsFileIgnoredTextId) + u'\n' + QDir::toNativeSeparators(m_globals.ignoredSettingsFile)});
 }
 
 void frmMain::showLogo()
@@ -235,7 +242,10 @@ void frmMain::setTopmost(bool topmost)
 
 int frmMain::RunModal(QDialog &dialog)
 {
-    setTopmost(false);
+    // Over a topmost main window the dialog is kept on top itself: making the
+    // main window normal and topmost again re-creates it, which flickers.
+    if (IsTopmost())
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const int result = ExecModal(dialog);
     ApplyAlwaysOnTop();
     return result;

@@ -1,5 +1,6 @@
 #include "ui/frmMainListTabs.h"
 
+#include "ui/FullAreaButtons.h"
 #include "ui/BoxBehaviour.h"
 #include "ui/LocalizeForm.h"
 #include "ui/Twips.h"
@@ -74,7 +75,7 @@ DayListControls MakeDayList(QWidget *owner, double header, double gridHeight, in
         Tagged<QLabel>(owner, 212, Place(header, x + 840, 540, 855, 255));
         x += 1800;
     }
-    c.includeLow = Tagged<QCheckBox>(owner, 206, Place(header, x, 525, 9135 - x, kCheckHeight));
+    c.includeLow = Tagged<CheckBox>(owner, 206, Place(header, x, 525, 9135 - x, kCheckHeight));
     c.includeLow->setChecked(true);
     auto *filterLabel = Tagged<QLabel>(owner, 207, Place(header, 120, 1005, 1935, 255));
     filterLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -160,7 +161,7 @@ frmMainGraphTab::frmMainGraphTab(QWidget *parent, double header) : QWidget(paren
     const std::array<int, 7> curveIds{221, 222, 223, 224, 225, 226, 227};
     for (int k = 0; k < 7; ++k) {
         const double y = 300 + k * 315;
-        chkCURVE[std::size_t(k)] = Tagged<QCheckBox>(settings, curveIds[std::size_t(k)], TwipsRect(120, y, 2415, kCheckHeight));
+        chkCURVE[std::size_t(k)] = Tagged<CheckBox>(settings, curveIds[std::size_t(k)], TwipsRect(120, y, 2415, kCheckHeight));
         btnCURVE[std::size_t(k)] = Tagged<QPushButton>(settings, 230, TwipsRect(2580, y - 15, 1335, 315));
         lblCURVE[std::size_t(k)] = MakeSwatch(settings, TwipsRect(4020, y + 75, 615, 135), kDefaultCurveColors[std::size_t(k)]);
     }
@@ -175,8 +176,8 @@ frmMainGraphTab::frmMainGraphTab(QWidget *parent, double header) : QWidget(paren
     }
 
     // Narrower than designed, leaving room for Analysis beside them.
-    CheckPaintOver = Tagged<QCheckBox>(this, 140, Place(header, 5160, 3660, 2700, kCheckHeight));
-    chkGRAPH1 = Tagged<QCheckBox>(this, 141, Place(header, 5160, 4020, 2700, kCheckHeight));
+    CheckPaintOver = Tagged<CheckBox>(this, 140, Place(header, 5160, 3660, 2700, kCheckHeight));
+    chkGRAPH1 = Tagged<CheckBox>(this, 141, Place(header, 5160, 4020, 2700, kCheckHeight));
     btnANALYSIS = Tagged<QPushButton>(this, 6400, Place(header, 7920, 3660, 1215, 495));
     auto *vLabel = new QLabel(QStringLiteral("V[V]"), this);
     vLabel->setGeometry(Place(header, 5160, 4440, 600, 255));
@@ -213,7 +214,7 @@ frmMainSaveTab::frmMainSaveTab(QWidget *parent, double header) : QWidget(parent)
     auto *frame = Tagged<QGroupBox>(this, 321, Place(header, 120, 3960, 9015, 2190));
     const std::array<int, 4> optionIds{322, 323, 324, 327};
     for (int i = 0; i < 4; ++i)
-        optFILE[std::size_t(i)] = Tagged<QRadioButton>(frame, optionIds[std::size_t(i)], TwipsRect(240, 300 + (i - 1) * 360, 3375, kCheckHeight));
+        optFILE[std::size_t(i)] = Tagged<OptionButton>(frame, optionIds[std::size_t(i)], TwipsRect(240, 300 + (i - 1) * 360, 3375, kCheckHeight));
     optFILE[0]->hide();
     Tagged<QLabel>(frame, 326, TwipsRect(3840, 300, 3135, 255));
     txtFileLabel = new QLineEdit(frame);
@@ -239,7 +240,7 @@ frmMainIrrTab::frmMainIrrTab(QWidget *parent, double header) : QWidget(parent)
     const std::array<int, 4> ids{401, 402, 403, 404};
     for (int k = 0; k < 4; ++k) {
         const double y = 330 + k * 435;
-        optIrrCurve[std::size_t(k)] = Tagged<QRadioButton>(frame, ids[std::size_t(k)], TwipsRect(240, y, 3135, kCheckHeight));
+        optIrrCurve[std::size_t(k)] = Tagged<OptionButton>(frame, ids[std::size_t(k)], TwipsRect(240, y, 3135, kCheckHeight));
         btnCURVE[std::size_t(k)] = Tagged<QPushButton>(frame, 230, TwipsRect(3480, y - 30, 1335, 345));
         lblCURVE[std::size_t(k)] = MakeSwatch(frame, TwipsRect(4980, y + 75, 615, 135), kDefaultCurveColors[std::size_t(8 + k)]);
     }

@@ -1,11 +1,13 @@
 #include "ui/frmMainMeasureTab.h"
 
+#include "ui/FullAreaButtons.h"
 #include "ui/LocalizeForm.h"
 #include "ui/Twips.h"
 #include "app/AppGlobals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -36,14 +38,17 @@ frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWid
     Command3 = Tagged<QPushButton>(this, 104, place(360, 1680, 2055, 495));
     Command4 = Tagged<QPushButton>(this, 105, place(2640, 1680, 2055, 495));
 
-    Check1 = Tagged<QCheckBox>(this, 121, place(5280, 840, 2535, kCheckHeight));
-    Check2 = Tagged<QCheckBox>(this, 122, place(5280, 1160, 2535, kCheckHeight));
-    chkSensor = Tagged<QCheckBox>(this, 123, place(5280, 1480, 2880, kCheckHeight));
-    chkCSV = Tagged<QCheckBox>(this, 124, place(5280, 1800, 3255, kCheckHeight));
+    Check1 = Tagged<CheckBox>(this, 121, place(5280, 840, 2535, kCheckHeight));
+    Check2 = Tagged<CheckBox>(this, 122, place(5280, 1160, 2535, kCheckHeight));
+    chkSensor = Tagged<CheckBox>(this, 123, place(5280, 1480, 2880, kCheckHeight));
+    chkCSV = Tagged<CheckBox>(this, 124, place(5280, 1800, 3255, kCheckHeight));
 
+    // The borderless frames only hold their controls: they lie under the
+    // other controls, whose lower parts they reach.
     frameRange = new QWidget(this);
     frameRange->setGeometry(place(5160, 1920, 3735, 1575));
-    Check3 = Tagged<QCheckBox>(frameRange, 131, TwipsRect(120, 240, 3495, kCheckHeight));
+    frameRange->lower();
+    Check3 = Tagged<CheckBox>(frameRange, 131, TwipsRect(120, 240, 3495, kCheckHeight));
     TaggedLabel(frameRange, 132, DesignText(132), TwipsRect(120, 690, 1455, 255));
     Combo1 = new QComboBox(frameRange);
     Combo1->setGeometry(TwipsRect(1680, 630, 1095, 345));
@@ -70,7 +75,8 @@ frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWid
 
     frameGraph = new QWidget(this);
     frameGraph->setGeometry(place(5040, 3600, 4095, 1695));
-    chkGRAPH0 = Tagged<QCheckBox>(frameGraph, 141, TwipsRect(240, 120, 3735, kCheckHeight));
+    frameGraph->lower();
+    chkGRAPH0 = Tagged<CheckBox>(frameGraph, 141, TwipsRect(240, 120, 3735, kCheckHeight));
     TaggedLabel(frameGraph, -1, QStringLiteral("V[V]"), TwipsRect(240, 600, 600, 255));
     TextB[0] = new QLineEdit(frameGraph);
     TextB[0]->setGeometry(TwipsRect(840, 540, 855, 345));
@@ -96,6 +102,24 @@ frmMainMeasureTab::frmMainMeasureTab(QWidget *parent, double headerTwips) : QWid
     ImageLogo = new QLabel(this);
     ImageLogo->setGeometry(m_logoBox);
     ImageLogo->setScaledContents(true);
+}
+
+QFont FittingFont(const QFont &base, double pointSize, const QString &text, QSize room)
+{
+    constexpr double kClear = 3;   // pixels between the ink and the border
+    QFont font = base;
+    for (double size = pointSize; size >= 6; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QFontMetricsF m(font);
+        // Where a centred label puts the ink.
+        const QRectF ink = m.tightBoundingRect(text);
+        const double x0 = (room.width() - m.horizontalAdvance(text)) / 2;
+        const double baseline = (room.height() - m.height()) / 2 + m.ascent();
+        if (x0 + ink.left() >= kClear && x0 + ink.right() <= room.width() - kClear &&
+            baseline + ink.top() >= kClear && baseline + ink.bottom() <= room.height() - kClear)
+            break;
+    }
+    return font;
 }
 
 QRect frmMainMeasureTab::place(double x, double y, double w, double h) const

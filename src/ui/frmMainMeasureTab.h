@@ -4,6 +4,7 @@
 // measurement, firmware versions and the logo. Places are in twips inside the
 // tab control.
 
+#include <QFont>
 #include <QRect>
 #include <QWidget>
 #include <array>
@@ -60,5 +61,10 @@ private:
     double m_header;
     QRect m_logoBox;
 };
+
+// The status box's font: `base` at pointSize, made smaller in half points
+// while the centred text would come closer than a few pixels to the box's
+// border ("Measuring" at 22 points touches it).
+QFont FittingFont(const QFont &base, double pointSize, const QString &text, QSize room);
 
 }  // namespace vt27

@@ -96,9 +96,7 @@ void frmMain::UpdateStatusIndicator()
     if (!look)
         return;
     QLabel *status = measureTab->lblStatus;
-    QFont f = status->font();
-    f.setPointSize(look->pointSize);
-    status->setFont(f);
+    status->setFont(FittingFont(status->font(), look->pointSize, look->text, status->contentsRect().size()));
     status->setText(look->text);
     QPalette p = status->palette();
     p.setColor(QPalette::WindowText, QColor(RedOf(look->foreground), GreenOf(look->foreground), BlueOf(look->foreground)));

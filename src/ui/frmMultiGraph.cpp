@@ -2,6 +2,7 @@
 
 #include "ui/Dialogs.h"
 #include "ui/LocalizeForm.h"
+#include "ui/WindowColours.h"
 #include "ui/Twips.h"
 #include "graph/MultiGraph.h"
 #include "surface/ImageSurface.h"
@@ -22,11 +23,6 @@
 namespace vt27 {
 
 namespace {
-Colour ColourOf(const QColor &c)
-{
-    return Rgb(c.red(), c.green(), c.blue());
-}
-
 // Twips of the client area; one pixel is 15 twips.
 double PixelsToTwips(int pixels)
 {
@@ -86,10 +82,9 @@ frmMultiGraph::frmMultiGraph(QWidget *owner, std::vector<MeasurementRecord> reco
 
 void frmMultiGraph::draw()
 {
-    const QPalette p = palette();
     const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
-    ImageSurface surface(kMultiCanvasWidth, kMultiCanvasHeight, ratio, ColourOf(p.color(QPalette::Window)));
-    surface.setTextColour(ColourOf(p.color(QPalette::WindowText)));
+    ImageSurface surface(kMultiCanvasWidth, kMultiCanvasHeight, ratio, WindowColour(*this, QPalette::Window));
+    surface.setTextColour(WindowColour(*this, QPalette::WindowText));
     const MultiGraphControls controls = m_readControls ? m_readControls() : MultiGraphControls{};
     // The canvas is at least as large as the viewport it opens in.
     m_canvas = DrawMultiGraphCanvas(surface, m_records, controls.flags, controls.scale,

@@ -77,6 +77,7 @@ frmParameter::frmParameter(QWidget *owner, OperationContext &ctx) : QDialog(owne
         UploadParameterButton(m_ctx, *this);
     });
     connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
+    SetEnterButton(this, nullptr);
 
     LocalizeForm(this);
     FillParameterDialog(m_ctx.parameters, *this);

@@ -1,9 +1,11 @@
 #include "ui/frmPrint.h"
 
+#include "ui/FullAreaButtons.h"
 #include "ui/BoxBehaviour.h"
 #include "ui/DialogFrame.h"
 #include "ui/Dialogs.h"
 #include "ui/LocalizeForm.h"
+#include "ui/WindowColours.h"
 #include "surface/ImageSurface.h"
 #include "graph/PrintMargins.h"
 
@@ -41,15 +43,18 @@ frmPrint::frmPrint(QWidget *owner, double twipsPerUnit) : QDialog(owner), m_twip
     // Frame1: borderless, only a holder of the margin controls.
     auto *frame = new QWidget(this);
     frame->setGeometry(TwipsRect(2040, 120, 2535, 1215));
+    // The boxes are wider than designed, the unit labels narrower: the
+    // designed box hides the leading 0 of "0.196875".
+    constexpr double boxLeft = 1140, boxWidth = 960, unitLeft = 2160, unitWidth = 375;
     Label[0] = TaggedLabel(frame, 5001, TwipsRect(120, 248, 975, 255));
     TextMARGIN[0] = new QLineEdit(frame);
-    TextMARGIN[0]->setGeometry(TwipsRect(1200, 240, 735, 270));
-    Label[2] = TaggedLabel(frame, 5010, TwipsRect(2040, 248, 495, 255));
+    TextMARGIN[0]->setGeometry(TwipsRect(boxLeft, 240, boxWidth, 270));
+    Label[2] = TaggedLabel(frame, 5010, TwipsRect(unitLeft, 248, unitWidth, 255));
     Label[1] = TaggedLabel(frame, 5002, TwipsRect(120, 608, 975, 255));
     TextMARGIN[1] = new QLineEdit(frame);
-    TextMARGIN[1]->setGeometry(TwipsRect(1200, 600, 735, 270));
-    Label[3] = TaggedLabel(frame, 5010, TwipsRect(2040, 608, 495, 255));
-    Check1 = Tagged<QCheckBox>(frame, 5003, TwipsRect(120, 960, 2175, 255));
+    TextMARGIN[1]->setGeometry(TwipsRect(boxLeft, 600, boxWidth, 270));
+    Label[3] = TaggedLabel(frame, 5010, TwipsRect(unitLeft, 608, unitWidth, 255));
+    Check1 = Tagged<CheckBox>(frame, 5003, TwipsRect(120, 960, 2175, 255));
 
     Command3 = Tagged<QPushButton>(this, 143, TwipsRect(1440, 1560, 1455, 495));
     Command4 = Tagged<QPushButton>(this, 32, TwipsRect(3120, 1560, 1455, 495));
@@ -70,6 +75,7 @@ frmPrint::frmPrint(QWidget *owner, double twipsPerUnit) : QDialog(owner), m_twip
         finish(true);
     });
     connect(Command4, &QPushButton::clicked, this, [this] { finish(false); });
+    SetEnterButton(this, Command3);
 
     LocalizeForm(this);
     DrawMarginPreview();
@@ -103,12 +109,12 @@ double frmPrint::innerHeight() const
 
 void frmPrint::DrawMarginPreview()
 {
-    const QColor window = palette().color(QPalette::Window);
     const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
-    ImageSurface surface(innerWidth(), innerHeight(), ratio, Rgb(window.red(), window.green(), window.blue()));
+    ImageSurface surface(innerWidth(), innerHeight(), ratio, WindowColour(*this, QPalette::Window));
     const PreviewRect r = MarginPreviewRect(TextMARGIN[0]->text(), TextMARGIN[1]->text(), m_twipsPerUnit,
                                             innerWidth(), innerHeight(), m_allowSetMargin);
-    surface.box(r.x, r.y, r.x + r.width, r.y + r.height, 0);
+    // Black on a light theme; light on a dark one, where black would vanish.
+    surface.box(r.x, r.y, r.x + r.width, r.y + r.height, WindowColour(*this, QPalette::WindowText));
     m_preview = surface.image();
     Picture1->setPixmap(QPixmap::fromImage(m_preview));
 }

@@ -1,5 +1,6 @@
 #include "ui/frmRadiation.h"
 
+#include "ui/FullAreaButtons.h"
 #include "ui/BoxBehaviour.h"
 #include "ui/DialogFrame.h"
 #include "ui/LocalizeForm.h"
@@ -52,7 +53,7 @@ frmRadiation::frmRadiation(QWidget *owner, OperationContext &ctx) : QDialog(owne
     const std::array<const char *, 2> units{"mV/kW/m2", "mA/kW/m2"};
     for (int i = 0; i < 2; ++i) {
         const double y = 270 + i * 720;
-        optSENSOR[std::size_t(i)] = new QRadioButton(frame);
+        optSENSOR[std::size_t(i)] = new OptionButton(frame);
         SetTextId(optSENSOR[std::size_t(i)], optionIds[std::size_t(i)]);
         optSENSOR[std::size_t(i)]->setGeometry(TwipsRect(120, y, 4095, 300));
         TaggedLabel(frame, 4003, DesignText(4003), TwipsRect(360, y + 360, 1875, 255));
@@ -85,6 +86,7 @@ frmRadiation::frmRadiation(QWidget *owner, OperationContext &ctx) : QDialog(owne
         accept();
     });
     connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
+    SetEnterButton(this, Command3);
 
     LocalizeForm(this);
     optSENSOR[m_ctx.parameters.SensorSelect != 0 ? 1 : 0]->setChecked(true);

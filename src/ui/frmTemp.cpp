@@ -66,6 +66,7 @@ frmTemp::frmTemp(QWidget *owner, OperationContext &ctx) : QDialog(owner), m_ctx(
         accept();
     });
     connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
+    SetEnterButton(this, Command3);
 
     LocalizeForm(this);
     SetBoxText(Text1, QString::number(m_ctx.parameters.TemperatureAveraging));

@@ -72,6 +72,7 @@ struct AppFixture {
         SetFolderHandler({});
         SetColourHandler({});
         SetLanguageOffset(kEnglishOffset);
+        ApplyToolkitLanguage();
     }
 
     // Commands sent that start with the prefix.
