@@ -13,6 +13,8 @@ packages=(
   imagemagick poppler-utils
   # spreadsheet reports
   libreoffice-calc-nogui libreoffice-dev libpng-dev
+  # fuzzing (libFuzzer is part of clang's runtime)
+  clang libclang-rt-14-dev
 )
 
 missing=()

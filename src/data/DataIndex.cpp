@@ -60,8 +60,6 @@ std::vector<int> SelectionFlags::selectedPositions(int limit) const
 
 namespace {
 
-constexpr int kHeadLines = 21;
-
 // Copies into the string's own buffer: a rescan (every switch to a list tab)
 // then reuses the memory of the previous index instead of allocating anew.
 void assign(QString &target, QStringView value)
@@ -85,10 +83,10 @@ void assignDataNumber(QString &target, double value)
     assign(target, QStringView(digits, 3));
 }
 
-bool readEntry(DataLineReader &reader, const std::filesystem::path::string_type &path, DataIndexEntry &entry)
+}  // namespace
+
+bool ReadIndexEntry(DataLineReader &reader, DataIndexEntry &entry)
 {
-    if (!reader.openHead(path.c_str(), kHeadLines))
-        return false;
     QStringView line;
     if (!reader.readLine(line) || !line.contains(QLatin1String(kDataFileHeader)))
         return false;
@@ -101,6 +99,13 @@ bool readEntry(DataLineReader &reader, const std::filesystem::path::string_type 
     for (QString *field : {&entry.Isc, &entry.Voc, &entry.Pm, &entry.Ipm, &entry.Vpm, &entry.Eta, &entry.FF, &entry.Er})
         assign(*field, ReadHeaderValueView(reader));
     return true;
+}
+
+namespace {
+
+bool readEntry(DataLineReader &reader, const std::filesystem::path::string_type &path, DataIndexEntry &entry)
+{
+    return reader.openHead(path.c_str(), kIndexHeadLines) && ReadIndexEntry(reader, entry);
 }
 
 // The names of the folder's data files: extension VDF in any letter case,

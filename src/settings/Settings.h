@@ -9,6 +9,8 @@
 
 namespace vt27 {
 
+class ProfileFile;
+
 struct Settings {
     // [Communication]
     std::int16_t PortNumber = 1;
@@ -45,6 +47,8 @@ QString SettingsFilePath(const QString &programFolder);
 // process's current directory at the last folder it could change to (the
 // temporary data file is written there). Returns the result of the save.
 bool LoadSettings(Settings &settings, const QString &programFolder);
+// Only the reading step of LoadSettings: folders are taken as they stand.
+void ReadSettings(const ProfileFile &file, const QString &programFolder, Settings &settings);
 
 // Writes the persisted keys in their order; Logo, CMD Log and Log never. Other
 // sections, keys and comments of the file are kept. Returns false when the
