@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     settings.DataFolder = folder.path();
     settings.ConvertedFolder = folder.path();
     FakeClock clock;
-    FakeEventPump pump(clock);
+    // Coarse passes: the limits are the same, the fuzzer gets through more inputs.
+    FakeEventPump pump(clock, 250);
     test::ScriptedPort port(clock);
     CommLog log(settings, clock);
     DeviceLink link(port, clock, pump, log, settings);

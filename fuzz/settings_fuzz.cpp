@@ -15,10 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     vt27::Settings settings;
     vt27::ReadSettings(file, QStringLiteral("/nonexistent/vt27-fuzz"), settings);
 
-    // What the program writes back must read back as written.
+    // Once written, a file stays as it is on every later save. (The first
+    // save may still recode a file that is neither UTF-8 nor Shift_JIS.)
     file.setValue(QStringLiteral("Folder"), QStringLiteral("Data"), settings.DataFolder);
     file.setValue(QStringLiteral("Auto"), QStringLiteral("Beginning time"), settings.StartTime);
-    const QByteArray written = file.toBytes();
+    vt27::ProfileFile saved;
+    saved.loadBytes(file.toBytes());
+    const QByteArray written = saved.toBytes();
     vt27::ProfileFile reread;
     reread.loadBytes(written);
     if (reread.toBytes() != written)

@@ -186,4 +186,18 @@ TEST(ToolOverPseudoTerminal, RefusedMeasurementAndClockErrorFail)
     EXPECT_TRUE(clock.err.contains(QStringLiteral("Date/Time set error"))) << clock.err.toStdString();
 }
 
+TEST(ToolOverPseudoTerminal, GarbledParameterReadingsFailInsteadOfPrintingOldValues)
+{
+    // Every reply character garbled: the handshake still gets an answer, but
+    // no parameter can be read back.
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({QStringLiteral("--fast"), QStringLiteral("--noise"), QStringLiteral("1")}))
+        << sim.error().toStdString();
+    TempDir home;
+    const ToolRun params = RunTool({QStringLiteral("device"), QStringLiteral("--home"), home.path(),
+                                    QStringLiteral("--port"), sim.path(), QStringLiteral("params-get")});
+    EXPECT_EQ(params.status, 1) << params.out.toStdString();
+    EXPECT_TRUE(params.err.contains(QStringLiteral("did not answer every parameter reading"))) << params.err.toStdString();
+}
+
 }  // namespace

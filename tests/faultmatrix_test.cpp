@@ -14,6 +14,7 @@
 #include "device/SensorReadings.h"
 #include "device/UploadErase.h"
 #include "support/OpsFixture.h"
+#include "support/QtPrinters.h"
 #include "support/SimProcess.h"
 #include "support/TinyDisk.h"
 #include "support/ToolProcess.h"
@@ -32,7 +33,7 @@ using namespace vt27::test;
 
 namespace {
 
-enum class Place { Plain, FullDisk, ReadOnlyFolder, PortVanishes };
+enum class Place { Plain, FullDisk, ReadOnlyFolder, PortVanishesAtHandshake, PortVanishesAfterConnect };
 
 struct Row {
     const char *name;
@@ -108,7 +109,8 @@ struct Outcome {
 // One operation on a fresh instrument and fresh folders.
 class Cell : public OpsFixture {
 public:
-    Cell(const Row &row, const QMap<QString, QByteArray> &earlierFiles) : m_row(row)
+    Cell(const Row &row, const QMap<QString, QByteArray> &earlierFiles)
+        : m_row(row), m_uploadFile(earlierFiles.firstKey())
     {
         SimOptions options;
         row.fault(options.faults);
@@ -131,7 +133,11 @@ public:
         pump.setHook([this] {
             if (m_hangUpAtMs >= 0 && clock.monotonicMs() >= m_hangUpAtMs)
                 port.setBroken(true);
-            if (m_row.place == Place::PortVanishes && port.sentCommands().size() >= 2)
+            // Connect sends "J,1" twice and "V" twice; the operation's own commands follow.
+            const int vanishAfter = m_row.place == Place::PortVanishesAtHandshake    ? 1
+                                    : m_row.place == Place::PortVanishesAfterConnect ? 5
+                                                                                     : -1;
+            if (vanishAfter > 0 && port.sentCommands().size() >= vanishAfter)
                 port.setBroken(true);
             if (clock.monotonicMs() - m_startMs > kHangMs) {
                 m_hung = true;
@@ -192,7 +198,7 @@ public:
 private:
     bool perform(int operation)
     {
-        main.selectedFile = QDir(m_folder).filePath(m_before.firstKey());
+        main.selectedFile = QDir(m_folder).filePath(m_uploadFile);
         main.uploadNumber = QStringLiteral("12");
         switch (operation) {
         case 0:
@@ -208,14 +214,12 @@ private:
         case 4: {
             ParameterDialog dialog;
             FillParameterDialog(parameters, dialog);
-            DownloadPvParameters(ctx, dialog);
-            return main.messages.isEmpty();
+            return DownloadPvParameters(ctx, dialog);
         }
         case 5: {
             ParameterDialog dialog;
             FillParameterDialog(parameters, dialog);
-            DownloadPvParameters(ctx, dialog);
-            if (!main.messages.isEmpty())
+            if (!DownloadPvParameters(ctx, dialog))
                 return false;
             dialog.coef[0] = QStringLiteral("1.5");
             CopyParameterDialog(dialog, parameters);
@@ -224,11 +228,16 @@ private:
         case 6: {
             SensorDialogs dialogs;
             FillRadiationDialog(parameters, dialogs);
+            // As vt27-tool sensors: a failed connection ends the readings.
             MeasureTemperature(ctx, dialogs, 1);
+            if (!main.messages.isEmpty())
+                return false;
             MeasureTemperature(ctx, dialogs, 2);
             MeasureIrradiance(ctx, dialogs);
-            return dialogs.temp1 != kFailedReading && dialogs.temp2 != kFailedReading
-                   && dialogs.irradiance != kFailedReading;
+            for (const QString &reading : {dialogs.temp1, dialogs.temp2, dialogs.irradiance})
+                if (reading.isEmpty() || reading == kFailedReading)
+                    return false;
+            return true;
         }
         case 7:
             return SetClock(ctx);
@@ -241,6 +250,7 @@ private:
     }
 
     const Row &m_row;
+    const QString m_uploadFile;
     std::unique_ptr<TinyDisk> m_disk;
     QString m_folder;
     QString m_skip;
@@ -257,6 +267,7 @@ QMap<QString, QByteArray> EarlierFiles()
     OpsFixture f;
     f.useSimulator();
     f.settings.AutoCsv = 1;
+    f.settings.ConvertedFolder = f.dataDir.path();
     RecordLoader loader(f.ctx, 5);
     f.link.OpenPort();
     Connect(f.link, f.main);
@@ -270,35 +281,37 @@ const QList<Row> &Rows()
 {
     static const QList<Row> rows = {
         {"no fault", [](SimFaults &) {}, Place::Plain,
-         "ok ok ok ok ok ok ok ok failed ok"},
+         "ok ok ok ok ok ok ok ok ok ok"},
         {"`--silent`", [](SimFaults &f) { f.silent = true; }, Place::Plain,
          "9000 9000 9000 9000 9000 9000 9000 9000 9000 9000"},
         {"`--ng-handshake`", [](SimFaults &f) { f.ngHandshake = true; }, Place::Plain,
-         "9000 9000 9000 9000 9000 9000 9000 9000 9000 9000"},
+         "ok ok ok ok ok ok ok ok ok ok"},
         {"`--refuse 8`", [](SimFaults &f) { f.refuseStatus = 8; }, Place::Plain,
-         "ok 9002 ok ok ok ok ok ok failed ok"},
+         "ok 9002 ok ok ok ok ok ok ok ok"},
         {"`--disagree-versions`", [](SimFaults &f) { f.disagreeingVersions = true; }, Place::Plain,
-         "ok ok ok ok ok ok ok ok failed ok"},
+         "ok ok ok ok ok ok ok ok ok ok"},
         {"`--stall-block`", [](SimFaults &f) { f.stallBlock = true; }, Place::Plain,
-         "ok failed 6002 ok ok ok ok ok failed ok"},
+         "ok failed 6002 ok ok ok ok ok ok ok"},
         {"`--short-block`", [](SimFaults &f) { f.shortBlock = true; }, Place::Plain,
-         "ok failed 6002 ok ok ok ok ok failed ok"},
+         "ok failed 6002 ok ok ok ok ok ok ok"},
         {"`--ng-in-block`", [](SimFaults &f) { f.ngInBlock = true; }, Place::Plain,
-         "ok failed 6002 ok ok ok ok ok failed ok"},
+         "ok failed 6002 ok ok ok ok ok ok ok"},
         {"`--bad-date`", [](SimFaults &f) { f.badDate = true; }, Place::Plain,
-         "ok failed 6002 ok ok ok ok ok failed ok"},
+         "ok failed 6002 ok ok ok ok ok ok ok"},
         {"`--clock-offset 40`", [](SimFaults &f) { f.clockOffsetSeconds = 40; }, Place::Plain,
-         "ok ok ok ok ok ok ok 9004 failed ok"},
+         "ok ok ok ok ok ok ok 9004 ok ok"},
         {"`--noise 0.05`", [](SimFaults &f) { f.noise = 0.05; }, Place::Plain,
-         "ok ok ok ok ok ok ok ok failed ok"},
+         "ok failed 6002 failed failed failed ok ok ok ok"},
         {"`--disconnect-in-block`", [](SimFaults &f) { f.disconnectInBlock = true; }, Place::Plain,
-         "ok failed 6002 ok ok ok ok ok failed ok"},
+         "ok failed 6002 ok ok ok ok ok ok ok"},
         {"full disk", [](SimFaults &) {}, Place::FullDisk,
-         "ok failed 6002 ok ok ok ok ok failed ok"},
+         "ok failed 6002 ok ok ok ok ok ok ok"},
         {"read-only data folder", [](SimFaults &) {}, Place::ReadOnlyFolder,
-         "ok failed 6002 ok ok ok ok ok failed ok"},
-        {"port vanishes", [](SimFaults &) {}, Place::PortVanishes,
+         "ok failed 6002 ok ok ok ok ok ok ok"},
+        {"port vanishes at the handshake", [](SimFaults &) {}, Place::PortVanishesAtHandshake,
          "9000 9000 9000 9000 9000 9000 9000 9000 9000 9000"},
+        {"port vanishes after connecting", [](SimFaults &) {}, Place::PortVanishesAfterConnect,
+         "ok failed 6002 failed failed failed 9000+9000 failed failed failed"},
     };
     return rows;
 }
@@ -317,7 +330,8 @@ KilledSimulatorRun DownloadWhileTheSimulatorIsKilled()
 {
     KilledSimulatorRun run;
     TempDir home, out;
-    const QStringList simArgs = {QStringLiteral("--fast"), QStringLiteral("--records"), QStringLiteral("60")};
+    const QStringList simArgs = {QStringLiteral("--fast"), QStringLiteral("--verbose"), QStringLiteral("--records"),
+                                 QStringLiteral("60")};
     const auto download = [&](const QString &port) {
         QProcess *tool = new QProcess;
         tool->start(ToolProgram(), {QStringLiteral("device"), QStringLiteral("--home"), home.path(),
@@ -348,9 +362,11 @@ KilledSimulatorRun DownloadWhileTheSimulatorIsKilled()
     // Killed once some records of the second run went through.
     QElapsedTimer timer;
     timer.start();
-    while (tool->state() != QProcess::NotRunning && timer.elapsed() < kSimPatienceMs
-           && !tool->readAllStandardOutput().contains(".VDF"))
-        tool->waitForReadyRead(20);
+    QByteArray commands;
+    while (tool->state() != QProcess::NotRunning && timer.elapsed() < kSimPatienceMs && !commands.contains("D,20")) {
+        sim.process().waitForReadyRead(20);
+        commands += sim.process().readAllStandardError();
+    }
     sim.process().kill();
     timer.restart();
     const bool ended = tool->waitForFinished(300000);
@@ -408,7 +424,7 @@ TEST(FaultMatrix, EveryFaultAgainstEveryOperationEndsCleanly)
 
     // The port vanishing for real: download with vt27-tool, simulator killed.
     const KilledSimulatorRun killed = DownloadWhileTheSimulatorIsKilled();
-    ASSERT_TRUE(killed.skipped.isEmpty()) << killed.skipped.toStdString();
+    EXPECT_TRUE(killed.skipped.isEmpty()) << killed.skipped.toStdString();
     EXPECT_EQ(killed.tool.status, 1) << killed.tool.err.toStdString();
     EXPECT_TRUE(killed.tool.err.contains(QStringLiteral("records not stored:"))) << killed.tool.err.toStdString();
     EXPECT_TRUE(killed.changedFiles.isEmpty()) << killed.changedFiles.join(u' ').toStdString();

@@ -254,12 +254,14 @@ void PrintParameters(const Operation &op)
 }
 
 // The instrument's parameters into the dialog, as the dialog's Download
-// does; false when the operation showed a message.
+// does; false when the operation showed a message or a value was not read.
 bool DownloadIntoDialog(Operation &op, ConsoleParameterDialog &dialog)
 {
     FillParameterDialog(op.parameters, dialog);
-    DownloadPvParameters(op.ctx, dialog);
-    return !op.main.messageShown;
+    const bool complete = DownloadPvParameters(op.ctx, dialog);
+    if (!complete && !op.main.messageShown)
+        PrintErr(QStringLiteral("the instrument did not answer every parameter reading\n"));
+    return complete && !op.main.messageShown;
 }
 
 int RunParamsGet(DeviceSession &session, CliArgs &args)

@@ -58,7 +58,7 @@ bool ApplyParameter(OperationContext &ctx, ParameterDialogView &dialog, int n, c
     }
 }
 
-void ReadParameters(OperationContext &ctx, ParameterDialogView &dialog)
+bool ReadParameters(OperationContext &ctx, ParameterDialogView &dialog)
 {
     DeviceLink &link = ctx.link;
     for (int n = 0; n <= 15; ++n) {
@@ -68,10 +68,11 @@ void ReadParameters(OperationContext &ctx, ParameterDialogView &dialog)
         const ReplyFieldArray &f = link.ReplyFields();
         // A value that is only the line end is no value.
         if (f[0].toUpper() != QStringLiteral("B") || f[1] != QString::number(n) || FieldIsEmpty(f[2]))
-            return;
+            return false;
         if (!ApplyParameter(ctx, dialog, n, f[2]))
-            return;
+            return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -112,18 +113,20 @@ QString NormalizeCoefText(int index, const QString &text)
     return FormatGeneral(value);
 }
 
-void DownloadPvParameters(OperationContext &ctx, ParameterDialogView &dialog)
+bool DownloadPvParameters(OperationContext &ctx, ParameterDialogView &dialog)
 {
     ctx.link.SetState(DeviceState::Communicating);
+    bool complete = false;
     if (Connect(ctx.link, ctx.view)) {
         try {
-            ReadParameters(ctx, dialog);
+            complete = ReadParameters(ctx, dialog);
         } catch (const PortError &) {
         }
     }
     ctx.link.SetState(DeviceState::Stopping);
     CopyParameterDialog(dialog, ctx.parameters);
     dialog.CloseDialog();
+    return complete;
 }
 
 bool UploadPvParameters(OperationContext &ctx)

@@ -34,8 +34,9 @@ QString NormalizeCoefText(int index, const QString &text);
 
 // Download button: reads "B," 0..15 (without 10, 11) into the dialog and the
 // main window, stopping at the first malformed read-back; then copies the
-// dialog into PvParameters and closes it.
-void DownloadPvParameters(OperationContext &ctx, ParameterDialogView &dialog);
+// dialog into PvParameters and closes it. True when every value was read (the
+// window ignores it; vt27-tool fails without it).
+bool DownloadPvParameters(OperationContext &ctx, ParameterDialogView &dialog);
 
 // Sends "P,3," .. "P,7," ("0.000000"), "P,12," name, "P,13,", "P,14,", then
 // SendSensorUnitFlag. False when Connect failed.
