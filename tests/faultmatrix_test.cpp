@@ -52,17 +52,6 @@ constexpr int kOperationCount = 10;
 // Fake time after which a cell counts as hung: far beyond any operation.
 constexpr qint64 kHangMs = 24LL * 3600 * 1000;
 
-class ParameterDialog final : public ParameterDialogView {
-public:
-    QString CoefText(int index) const override { return coef[index]; }
-    void SetCoefText(int index, const QString &text) override { coef[index] = text; }
-    QString CommentText(int index) const override { return comment[index]; }
-    void SetCommentText(int index, const QString &text) override { comment[index] = text; }
-    void CloseDialog() override {}
-    QString coef[kCoefBoxCount];
-    QString comment[kCommentBoxCount];
-};
-
 class SensorDialogs final : public TemperatureDialogView, public RadiationDialogView {
 public:
     QString AveragingText() const override { return QStringLiteral("2"); }
@@ -212,12 +201,12 @@ private:
         case 3:
             return DownloadTesterRecords(ctx);
         case 4: {
-            ParameterDialog dialog;
+            FakeParameterDialog dialog;
             FillParameterDialog(parameters, dialog);
             return DownloadPvParameters(ctx, dialog);
         }
         case 5: {
-            ParameterDialog dialog;
+            FakeParameterDialog dialog;
             FillParameterDialog(parameters, dialog);
             if (!DownloadPvParameters(ctx, dialog))
                 return false;
