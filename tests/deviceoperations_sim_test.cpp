@@ -186,18 +186,70 @@ TEST(ToolOverPseudoTerminal, RefusedMeasurementAndClockErrorFail)
     EXPECT_TRUE(clock.err.contains(QStringLiteral("Date/Time set error"))) << clock.err.toStdString();
 }
 
-TEST(ToolOverPseudoTerminal, GarbledParameterReadingsFailInsteadOfPrintingOldValues)
+QStringList DeviceArgs(const TempDir &home, const QString &port, const QStringList &operation)
 {
-    // Every reply character garbled: the handshake still gets an answer, but
-    // no parameter can be read back.
+    return QStringList{QStringLiteral("device"), QStringLiteral("--home"), home.path(), QStringLiteral("--port"), port} +
+           operation;
+}
+
+TEST(ToolOverPseudoTerminal, RelativePortIsTheCallersFolder)
+{
+    TempDir work;
     SimProcess sim;
-    ASSERT_TRUE(sim.start({QStringLiteral("--fast"), QStringLiteral("--noise"), QStringLiteral("1")}))
+    ASSERT_TRUE(sim.start({QStringLiteral("--fast"), QStringLiteral("--link"), work.file(QStringLiteral("tty"))}))
         << sim.error().toStdString();
     TempDir home;
-    const ToolRun params = RunTool({QStringLiteral("device"), QStringLiteral("--home"), home.path(),
-                                    QStringLiteral("--port"), sim.path(), QStringLiteral("params-get")});
-    EXPECT_EQ(params.status, 1) << params.out.toStdString();
-    EXPECT_TRUE(params.err.contains(QStringLiteral("did not answer every parameter reading"))) << params.err.toStdString();
+    const ToolRun run = RunTool(DeviceArgs(home, QStringLiteral("tty"), {QStringLiteral("connect")}), work.path());
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Main Unit FW Ver.\t2.10"))) << run.out.toStdString();
+}
+
+TEST(ToolOverPseudoTerminal, DroppedLineEndsTheDownload)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({QStringLiteral("--fast"), QStringLiteral("--records"), QStringLiteral("3"),
+                           QStringLiteral("--disconnect-in-block")}))
+        << sim.error().toStdString();
+    TempDir home;
+    TempDir work;
+    const ToolRun run = RunTool(DeviceArgs(home, sim.path(), {QStringLiteral("download"), QStringLiteral("--out"),
+                                                              work.path(), QStringLiteral("--last"), QStringLiteral("3")}));
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("The line to the instrument was lost at record 1; records 1 to 3")))
+        << run.err.toStdString();
+    EXPECT_TRUE(QDir(work.path()).entryList({QStringLiteral("*.VDF")}, QDir::Files).isEmpty());
+}
+
+TEST(ToolOverPseudoTerminal, MeasureIsManualWithTheRangesOffered)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({QStringLiteral("--fast"), QStringLiteral("--records"), QStringLiteral("1"),
+                           QStringLiteral("--sweep-ms"), QStringLiteral("200")}))
+        << sim.error().toStdString();
+    TempDir home;
+    home.write(QStringLiteral("VT27.INI"), "[Auto Measurement]\r\nFlag=1\r\n[Parameter]\r\nRange=1\r\nVRange=500\r\n");
+    const ToolRun run = RunTool(DeviceArgs(home, sim.path(), {QStringLiteral("measure")}));
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral(".VDF"))) << run.out.toStdString();
+    MeasurementRecord loaded;
+    EXPECT_TRUE(LoadDataFile(run.out.trimmed(), loaded)) << run.out.toStdString();
+}
+
+TEST(ToolOverPseudoTerminal, SensorUploadKeepsTheOtherSettings)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({QStringLiteral("--fast")})) << sim.error().toStdString();
+    TempDir home;
+    const auto tool = [&](const QStringList &operation) { return RunTool(DeviceArgs(home, sim.path(), operation)); };
+    const ToolRun upload = tool({"sensors", "--sensor", "1", "--constant", "150", "--upload"});
+    ASSERT_EQ(upload.status, 0) << upload.err.toStdString();
+    EXPECT_EQ(tool({"sensors", "--upload"}).status, 2);
+    const ToolRun read = tool({"sensors", "--average", "2"});
+    EXPECT_EQ(read.status, 0) << read.err.toStdString();
+    const ToolRun params = tool({"params-get"});
+    ASSERT_EQ(params.status, 0) << params.err.toStdString();
+    EXPECT_TRUE(params.out.contains(QStringLiteral("SensorSelect\t1\n"))) << params.out.toStdString();
+    EXPECT_TRUE(params.out.contains(QStringLiteral("ReferenceCellConstant\t150\n"))) << params.out.toStdString();
 }
 
 }  // namespace

@@ -203,12 +203,12 @@ private:
         case 4: {
             FakeParameterDialog dialog;
             FillParameterDialog(parameters, dialog);
-            return DownloadPvParameters(ctx, dialog);
+            return DownloadPvParameters(ctx, dialog).Complete();
         }
         case 5: {
             FakeParameterDialog dialog;
             FillParameterDialog(parameters, dialog);
-            if (!DownloadPvParameters(ctx, dialog))
+            if (!DownloadPvParameters(ctx, dialog).Complete())
                 return false;
             dialog.coef[0] = QStringLiteral("1.5");
             CopyParameterDialog(dialog, parameters);

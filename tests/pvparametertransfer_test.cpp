@@ -36,7 +36,7 @@ TEST_F(PvParameterTransferTest, DownloadFillsTheDialogAndTheMainWindow)
 {
     handshake();
     answerAll(kInstrumentValues);
-    DownloadPvParameters(ctx, dialog);
+    EXPECT_TRUE(DownloadPvParameters(ctx, dialog).Complete());
     EXPECT_TRUE(main.manualRange);
     EXPECT_EQ(main.voltageRange, QStringLiteral("600"));
     EXPECT_EQ(main.currentRange, QStringLiteral("2"));
@@ -60,25 +60,32 @@ TEST_F(PvParameterTransferTest, DownloadStopsAtTheFirstMalformedReadBack)
     struct Case {
         const char *name;
         QByteArray reply4;
+        PvReadFailure failure;   // what the reading reports
     };
     const Case cases[] = {
-        {"wrong number", "B,5,0.004500\r\n"},
-        {"not a B reply", "NG,4,0.004500\r\n"},
-        {"empty value", "B,4,\r\n"},
-        {"padded number", "B, 4,0.004500\r\n"},
+        {"wrong number", "B,5,0.004500\r\n", PvReadFailure::OtherParameter},
+        {"not a B reply", "NG,4,0.004500\r\n", PvReadFailure::Refused},
+        {"empty value", "B,4,\r\n", PvReadFailure::NoValue},
+        {"padded number", "B, 4,0.004500\r\n", PvReadFailure::OtherParameter},
+        {"garbage", "X4\r\n", PvReadFailure::Malformed},
+        {"silence", "", PvReadFailure::NoReply},
     };
     for (const Case &c : cases) {
         OpsFixture fresh;
         fresh.port.answer(QStringLiteral("J,1"), "OK\r\n");
         fresh.port.answer(QStringLiteral("V"), "V,2.10,1.02\r\n");
         for (auto it = kInstrumentValues.begin(); it != kInstrumentValues.end(); ++it)
-            fresh.port.answer(QStringLiteral("B,%1").arg(it.key()),
-                              it.key() == 4 ? c.reply4
-                                            : "B," + QByteArray::number(it.key()) + "," + it.value() + "\r\n");
+            if (it.key() != 4)
+                fresh.port.answer(QStringLiteral("B,%1").arg(it.key()),
+                                  "B," + QByteArray::number(it.key()) + "," + it.value() + "\r\n");
+        if (!c.reply4.isEmpty())
+            fresh.port.answer(QStringLiteral("B,4"), c.reply4);
         fresh.parameters.Alpha = 0.25;
         FakeParameterDialog d;
         FillParameterDialog(fresh.parameters, d);
-        DownloadPvParameters(fresh.ctx, d);
+        const PvParameterReading reading = DownloadPvParameters(fresh.ctx, d);
+        EXPECT_EQ(reading.FailedParameter, 4) << c.name;
+        EXPECT_EQ(reading.Failure, c.failure) << c.name;
         EXPECT_EQ(fresh.parameters.DeviceArea, 1.63) << c.name;
         EXPECT_EQ(fresh.parameters.Alpha, 0.25) << c.name;
         EXPECT_EQ(fresh.parameters.DeviceName, QStringLiteral("BATT No1")) << c.name;
@@ -93,7 +100,9 @@ TEST_F(PvParameterTransferTest, RangeIndexTheListDoesNotHoldStopsTheReading)
     QMap<int, QByteArray> values = kInstrumentValues;
     values[1] = "7";
     answerAll(values);
-    DownloadPvParameters(ctx, dialog);
+    const PvParameterReading reading = DownloadPvParameters(ctx, dialog);
+    EXPECT_EQ(reading.FailedParameter, 1);
+    EXPECT_EQ(reading.Failure, PvReadFailure::Unusable);
     EXPECT_TRUE(main.manualRange);
     EXPECT_EQ(main.voltageRange, QStringLiteral("1000"));
     EXPECT_FALSE(port.sentCommands().contains(QStringLiteral("B,2")));

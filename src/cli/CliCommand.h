@@ -54,8 +54,17 @@ struct Registration {
     Registration(const char *name, const char *usage, CommandFn fn);
 };
 
-// Output helpers: UTF-8 to standard output / standard error.
+// Output helpers: UTF-8 to standard output / standard error, or to the
+// sinks set (tests run the operations in their own process).
 void PrintOut(const QString &text);
 void PrintErr(const QString &text);
+using ConsoleSink = std::function<void(const QString &)>;
+void SetConsoleSinks(ConsoleSink out, ConsoleSink err);
+
+// A path given on the command line, resolved against the folder the tool was
+// started in (loading the settings changes the current folder).
+QString CommandLinePath(const QString &path);
+// The --port value: a path as above, a bare device name as given.
+QString CommandLinePortName(const QString &port);
 
 }  // namespace vt27::cli

@@ -77,7 +77,7 @@ int RunDevice(CliArgs &args)
 
     Settings settings;
     LoadSettings(settings, ProgramFolder());   // log level and folder among them
-    settings.PortName = *port;
+    settings.PortName = CommandLinePortName(*port);
 
     SystemLink system(settings);
     ConsoleConnectionView view;

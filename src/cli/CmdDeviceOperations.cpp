@@ -2,9 +2,13 @@
 // params-get, params-set, sensors, clock, upload and erase. Each runs the same
 // routine as its button, with the main window played by the console.
 
+#include "cli/DeviceMessages.h"
 #include "cli/DeviceOperations.h"
+#include "app/AppGlobals.h"
 #include "common/Conventions.h"
+#include "common/UiText.h"
 #include "data/CsvExport.h"
+#include "data/DataFile.h"
 #include "device/ClockSetting.h"
 #include "device/DataDownload.h"
 #include "device/MeasurementCycle.h"
@@ -20,16 +24,6 @@
 namespace vt27::cli {
 namespace {
 
-// Loading the settings moves the current directory into the configured
-// folders, so paths given on the command line are resolved against the
-// directory the tool was started in.
-const QString g_startDirectory = QDir::currentPath();
-
-QString CommandLinePath(const QString &path)
-{
-    return QDir(g_startDirectory).absoluteFilePath(path);
-}
-
 const QStringList kVoltageRanges = {QStringLiteral("1000"), QStringLiteral("600"), QStringLiteral("100")};
 const QStringList kCurrentRanges = {QStringLiteral("30"), QStringLiteral("10"), QStringLiteral("2")};
 
@@ -38,8 +32,9 @@ const QStringList kCurrentRanges = {QStringLiteral("30"), QStringLiteral("10"), 
 class ConsoleMainWindow final : public MainWindowView {
 public:
     ConsoleMainWindow(ConsoleConnectionView &connection, const Settings &settings)
-        : manualRange(settings.ManualRange != 0), voltageRange(settings.VoltageRangeText),
-          currentRange(settings.CurrentRangeText), useSensorUnit(settings.UseSensorUnit != 0),
+        : manualRange(settings.ManualRange != 0), voltageRange(OfferedEntry(settings.VoltageRangeText, kVoltageRanges)),
+          currentRange(OfferedEntry(settings.CurrentRangeText, kCurrentRanges)),
+          useSensorUnit(settings.UseSensorUnit != 0),
           m_connection(connection)
     {
     }
@@ -92,6 +87,11 @@ public:
     QString uploadFile;
 
 private:
+    // The Measure tab's lists select the default for a range they do not offer.
+    static QString OfferedEntry(const QString &text, const QStringList &entries)
+    {
+        return entries[SelectComboEntry(text, entries, 0)];
+    }
     static bool select(const QStringList &entries, int index, QString &target)
     {
         if (index < 0 || index >= entries.size())
@@ -166,15 +166,63 @@ void NoPositional(CliArgs &args, const char *operation)
         throw UsageError(std::string(operation) + " takes no arguments");
 }
 
+QStringList DataFilesIn(const QString &folder)
+{
+    QStringList paths;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.") + QLatin1String(kDataFileExtension)}, QDir::Files))
+        paths << QDir::cleanPath(dir.filePath(name));
+    return paths;
+}
+
+// A record that came short is written as a data file that cannot be loaded;
+// the tool leaves no such file of its own behind (the instrument still holds
+// the record).
+void RemoveUnstoredFiles(const QString &folder, const QStringList &before, const QStringList &stored)
+{
+    QStringList kept = before;
+    for (const QString &path : stored)
+        kept << QDir::cleanPath(path);
+    for (const QString &path : DataFilesIn(folder)) {
+        if (kept.contains(path))
+            continue;
+        MeasurementRecord record;
+        if (!LoadDataFile(path, record))
+            QFile::remove(path);
+    }
+}
+
+// Why a manual measurement that showed no message stored no record.
+QString MeasurementFailureText(const OperationContext &ctx)
+{
+    switch (ctx.state.LastSweep) {
+    case SweepEnd::NoReply:
+    case SweepEnd::Stopped:
+        return UiText(9130);
+    case SweepEnd::Refused:
+        return UiText(9131).arg(ReplyLine(ctx.link));
+    case SweepEnd::Accepted:
+        return UiText(9132).arg(DownloadErrorText(ctx.state.DownloadError));
+    case SweepEnd::NotStarted:
+    case SweepEnd::LineLost:
+        break;
+    }
+    return LineLostText();
+}
+
 int RunMeasure(DeviceSession &session, CliArgs &args)
 {
     NoPositional(args, "measure");
+    // The tool measures now, whatever schedule the settings hold.
+    session.settings.AutoMode = 0;
     Operation op(session);
+    const QStringList before = DataFilesIn(session.settings.DataFolder);
     StartButton(op.ctx);
     if (op.main.messageShown)
         return kExitError;
     if (op.main.graphPath.isEmpty()) {
-        PrintErr(QStringLiteral("no record stored (download error %1)\n").arg(op.ctx.state.DownloadError));
+        RemoveUnstoredFiles(session.settings.DataFolder, before, {});
+        PrintErr(MeasurementFailureText(op.ctx) + u'\n');
         return kExitError;
     }
     PrintOut(op.main.graphPath + u'\n');
@@ -199,11 +247,22 @@ int RunDownload(DeviceSession &session, CliArgs &args)
     ctx.state.SaveToDataFile = true;
     if (!Connect(ctx.link, ctx.view))
         return kExitError;
+    const QStringList before = DataFilesIn(session.settings.DataFolder);
     RecordLoader loader(ctx, last);
-    RunRecordLoader(loader);
+    // A lost line ends the run: the requests after it cannot reach the instrument.
+    while (loader.LineLostAt() == 0 && loader.Tick()) {
+    }
     ctx.link.SetState(DeviceState::Stopping);
+    RemoveUnstoredFiles(session.settings.DataFolder, before, loader.StoredFiles());
+
     for (const QString &file : loader.StoredFiles())
         PrintOut(file + u'\n');
+    const int lostAt = loader.LineLostAt();
+    for (const RecordFailure &failure : loader.Failures())
+        if (lostAt == 0 || failure.Number < lostAt)
+            PrintErr(UiText(9120).arg(failure.Number).arg(DownloadErrorText(failure.Error)) + u'\n');
+    if (lostAt != 0)
+        PrintErr(UiText(9126).arg(lostAt).arg(last) + u'\n');
     PrintErr(QStringLiteral("%1 records stored in %2\n").arg(loader.StoredCount()).arg(session.settings.DataFolder));
     const QList<int> notStored = loader.NotStoredNumbers();
     if (!notStored.isEmpty()) {
@@ -211,9 +270,8 @@ int RunDownload(DeviceSession &session, CliArgs &args)
         for (int number : notStored)
             numbers << QString::number(number);
         PrintErr(QStringLiteral("records not stored: %1\n").arg(numbers.join(QStringLiteral(", "))));
-        return kExitError;
     }
-    return kExitOk;
+    return notStored.isEmpty() && lostAt == 0 ? kExitOk : kExitError;
 }
 
 int RunTester(DeviceSession &session, CliArgs &args)
@@ -221,8 +279,11 @@ int RunTester(DeviceSession &session, CliArgs &args)
     NoPositional(args, "tester");
     Operation op(session);
     if (!DownloadTesterRecords(op.ctx)) {
+        // A reply that makes no record ended it; otherwise the port failed.
         if (!op.main.messageShown)
-            PrintErr(QStringLiteral("tester download ended at a malformed record\n"));
+            PrintErr(TesterRecordFromReply(session.link.ReplyFields())
+                         ? LineLostText() + u'\n'
+                         : QStringLiteral("tester download ended at a malformed record\n"));
         return kExitError;
     }
     for (const QStringList &row : TesterGridRows(op.ctx.state.TesterRecords))
@@ -254,14 +315,12 @@ void PrintParameters(const Operation &op)
 }
 
 // The instrument's parameters into the dialog, as the dialog's Download
-// does; false when the operation showed a message or a value was not read.
-bool DownloadIntoDialog(Operation &op, ConsoleParameterDialog &dialog)
+// does; false when the operation showed a message.
+bool DownloadIntoDialog(Operation &op, ConsoleParameterDialog &dialog, PvParameterReading &reading)
 {
     FillParameterDialog(op.parameters, dialog);
-    const bool complete = DownloadPvParameters(op.ctx, dialog);
-    if (!complete && !op.main.messageShown)
-        PrintErr(QStringLiteral("the instrument did not answer every parameter reading\n"));
-    return complete && !op.main.messageShown;
+    reading = DownloadPvParameters(op.ctx, dialog);
+    return !op.main.messageShown;
 }
 
 int RunParamsGet(DeviceSession &session, CliArgs &args)
@@ -269,10 +328,31 @@ int RunParamsGet(DeviceSession &session, CliArgs &args)
     NoPositional(args, "params-get");
     Operation op(session);
     ConsoleParameterDialog dialog;
-    if (!DownloadIntoDialog(op, dialog))
+    PvParameterReading reading;
+    if (!DownloadIntoDialog(op, dialog, reading))
         return kExitError;
+    if (!reading.Complete()) {
+        // The rest would be start values, not what the instrument holds.
+        PrintErr(ReadFailureText(reading) + u'\n');
+        return kExitError;
+    }
     PrintParameters(op);
     return kExitOk;
+}
+
+// True when every parameter the upload sends but the command line does not
+// set was read from the instrument.
+bool UnsetValuesWereRead(const PvParameterReading &reading, const std::map<int, bool> &sentAndSet)
+{
+    if (reading.Complete())
+        return true;
+    const QList<int> &numbers = PvParameterNumbers();
+    for (qsizetype i = numbers.indexOf(reading.FailedParameter); i >= 0 && i < numbers.size(); ++i) {
+        const auto sent = sentAndSet.find(numbers[i]);
+        if (sent != sentAndSet.end() && !sent->second)
+            return false;
+    }
+    return true;
 }
 
 int RunParamsSet(DeviceSession &session, CliArgs &args)
@@ -297,8 +377,19 @@ int RunParamsSet(DeviceSession &session, CliArgs &args)
 
     Operation op(session);
     ConsoleParameterDialog dialog;
-    if (!DownloadIntoDialog(op, dialog))
+    PvParameterReading reading;
+    if (!DownloadIntoDialog(op, dialog, reading))
         return kExitError;
+    // The upload sends these parameters: a value neither read nor given would
+    // overwrite the instrument's with a start value.
+    const std::map<int, bool> sentAndSet = {
+        {3, numbers[0].has_value()}, {4, numbers[1].has_value()}, {5, numbers[2].has_value()},
+        {6, numbers[3].has_value()}, {7, numbers[4].has_value()}, {12, name.has_value()},
+        {13, series > 0},            {14, parallel > 0},          {15, sensorUnit >= 0}};
+    if (!UnsetValuesWereRead(reading, sentAndSet)) {
+        PrintErr(ReadFailureText(reading) + u'\n' + UiText(9102) + u'\n');
+        return kExitError;
+    }
     for (int i = 0; i < 5; ++i)
         if (numbers[i])
             dialog.coef[i] = FormatGeneral(*numbers[i]);
@@ -311,21 +402,92 @@ int RunParamsSet(DeviceSession &session, CliArgs &args)
     if (sensorUnit >= 0)
         op.main.useSensorUnit = sensorUnit == 1;
     CopyParameterDialog(dialog, op.parameters);
-    if (!UploadPvParameters(op.ctx) || op.main.messageShown)
+    const bool uploaded = UploadPvParameters(op.ctx);
+    if (op.main.messageShown)
         return kExitError;
+    if (!uploaded) {
+        PrintErr(UiText(9109) + u'\n');
+        return kExitError;
+    }
     PrintParameters(op);
     return kExitOk;
+}
+
+// Reads the instrument's sensor type and the constant it holds for it, as
+// the parameter download does (they land in op.parameters).
+PvParameterReading ReadSensorSettings(Operation &op)
+{
+    ConsoleParameterDialog unused;
+    if (!Connect(op.ctx.link, op.main))
+        return {-1, PvReadFailure::NotConnected};
+    return ReadPvParameters(op.ctx, unused, {8, 9});
+}
+
+// Sends the sensor type (unless -1) and/or the constant the command line set,
+// then reads them back. False (after saying why) when the instrument did not
+// take them.
+bool UploadSensorChoice(Operation &op, int sensor, std::optional<double> constant)
+{
+    DeviceLink &link = op.ctx.link;
+    if (!Connect(link, op.main))
+        return false;
+    try {
+        if (sensor >= 0)
+            link.SendAndWait(QStringLiteral("P,8,") + QString::number(sensor));
+        if (constant)
+            SetParameter(link, QStringLiteral("P,9,") + FormatFixed(*constant, 6));
+    } catch (const PortError &) {
+        PrintErr(UiText(9109) + u'\n');
+        return false;
+    }
+    const PvParameterReading check = ReadSensorSettings(op);
+    if (!check.Complete()) {
+        if (!op.main.messageShown)
+            PrintErr(ReadFailureText(check) + u'\n');
+        return false;
+    }
+    const PvParameters &p = op.parameters;
+    if (sensor >= 0 && p.SensorSelect != sensor) {
+        PrintErr(UiText(9111).arg(QStringLiteral("SensorSelect %1").arg(sensor)).arg(p.SensorSelect) + u'\n');
+        return false;
+    }
+    const double held = p.SensorSelect == 0 ? p.PyranometerConstant : p.ReferenceCellConstant;
+    if (constant && FormatFixed(held, 6) != FormatFixed(*constant, 6)) {
+        PrintErr(UiText(9111).arg(QStringLiteral("SensorConstant ") + FormatFixed(*constant, 6)).arg(FormatGeneral(held)) +
+                 u'\n');
+        return false;
+    }
+    return true;
 }
 
 int RunSensors(DeviceSession &session, CliArgs &args)
 {
     const int averaging = IntOption(args, QStringLiteral("--average"), 1, 1, 10);
-    const int sensor = IntOption(args, QStringLiteral("--sensor"), 0, 0, 1);
+    const int sensorGiven = IntOption(args, QStringLiteral("--sensor"), -1, 0, 1);
     const std::optional<double> constant = NumberOption(args, QStringLiteral("--constant"));
     const bool upload = args.takeFlag(QStringLiteral("--upload"));
     NoPositional(args, "sensors");
+    if (upload && sensorGiven < 0 && !constant)
+        throw UsageError("--upload sends what --sensor and --constant set; give at least one");
 
     Operation op(session);
+    op.ctx.link.SetState(DeviceState::Communicating);
+    const PvParameterReading held = ReadSensorSettings(op);
+    op.ctx.link.SetState(DeviceState::Stopping);
+    if (op.main.messageShown)
+        return kExitError;
+    if (!held.Complete()) {
+        PrintErr(ReadFailureText(held) + u'\n');
+        return kExitError;
+    }
+    const int heldSensor = op.parameters.SensorSelect == 0 ? 0 : 1;
+    const int sensor = sensorGiven >= 0 ? sensorGiven : heldSensor;
+    // The instrument keeps one constant, that of its selected sensor.
+    if (sensor != heldSensor && !constant) {
+        PrintErr(UiText(9110) + u'\n');
+        return kExitError;
+    }
+
     ConsoleSensorDialogs dialogs;
     FillRadiationDialog(op.parameters, dialogs);
     dialogs.sensor = sensor;
@@ -338,17 +500,31 @@ int RunSensors(DeviceSession &session, CliArgs &args)
     MeasureTemperature(op.ctx, dialogs, 2);
     MeasureIrradiance(op.ctx, dialogs);
     PrintOut(QStringLiteral("Temp.1\t%1\nTemp.2\t%2\nEr\t%3\n").arg(dialogs.temp1, dialogs.temp2, dialogs.irradiance));
-    if (upload && !AcceptRadiationDialog(op.ctx, dialogs))
+    // An empty box or "-----" is a reading that failed.
+    bool readingFailed = false;
+    const std::pair<const char *, QString> readings[] = {
+        {"Temp.1", dialogs.temp1}, {"Temp.2", dialogs.temp2}, {"Er", dialogs.irradiance}};
+    for (const auto &[name, text] : readings) {
+        if (text.isEmpty() || text == kFailedReading) {
+            PrintErr(UiText(9112).arg(QLatin1String(name)) + u'\n');
+            readingFailed = true;
+        }
+    }
+    if (upload && !UploadSensorChoice(op, sensorGiven, constant))
         return kExitError;
-    return kExitOk;
+    return readingFailed ? kExitError : kExitOk;
 }
 
 int RunClock(DeviceSession &session, CliArgs &args)
 {
     NoPositional(args, "clock");
     Operation op(session);
-    if (!SetClock(op.ctx))
+    if (!SetClock(op.ctx)) {
+        // Connect and the read-back say why; a lost line says nothing.
+        if (!op.main.messageShown)
+            PrintErr(LineLostText() + u'\n');
         return kExitError;
+    }
     PrintOut(QStringLiteral("clock set to %1\n").arg(session.link.GetClock().now().toString(Qt::ISODate)));
     return kExitOk;
 }
@@ -372,11 +548,23 @@ int RunUpload(DeviceSession &session, CliArgs &args)
     if (!outcome.Connected)
         return kExitError;
     PrintOut(QStringLiteral("%1 lines sent\n").arg(outcome.LinesSent));
+    bool failed = false;
+    if (outcome.LinesRefused > 0) {
+        PrintErr(UiText(9140).arg(outcome.LinesRefused).arg(outcome.LinesSent) + u'\n');
+        failed = true;
+    }
     if (!outcome.Finished) {
         PrintErr(QStringLiteral("upload ended without its closing command\n"));
         return kExitError;
     }
-    return kExitOk;
+    if (outcome.ClosingReply == kReplyNone) {
+        PrintErr(UiText(9142) + u'\n');
+        failed = true;
+    } else if (outcome.ClosingReply != kReplyOk) {
+        PrintErr(UiText(9141).arg(ReplyLine(session.link)) + u'\n');
+        failed = true;
+    }
+    return failed ? kExitError : kExitOk;
 }
 
 int RunErase(DeviceSession &session, CliArgs &args)
@@ -397,12 +585,17 @@ int RunErase(DeviceSession &session, CliArgs &args)
         PrintErr(QStringLiteral("no reply to the erase command\n"));
         return kExitError;
     }
-    PrintOut(QStringLiteral("reply: %1\n").arg(FieldText(session.link.ReplyFields()[0])));
+    const QString reply = FieldText(session.link.ReplyFields()[0]);
+    PrintOut(QStringLiteral("reply: %1\n").arg(reply));
+    if (reply.toUpper() != QStringLiteral("OK")) {
+        PrintErr(UiText(9143).arg(ReplyLine(session.link)) + u'\n');
+        return kExitError;
+    }
     return kExitOk;
 }
 
 const DeviceOperationRegistration measureOperation(
-    "measure", "measure    one measurement, stored in the data folder; prints the file",
+    "measure", "measure    one manual measurement, stored in the data folder; prints the file",
     [](DeviceSession &s, CliArgs &a) { return RunMeasure(s, a); });
 const DeviceOperationRegistration downloadOperation(
     "download", "download [--out DIR] [--last N]    stored records 1..N (300) into data files; prints them",
@@ -423,8 +616,8 @@ const DeviceOperationRegistration paramsSetOperation(
      QStringLiteral("--sensor-unit")});
 const DeviceOperationRegistration sensorsOperation(
     "sensors",
-    "sensors [--average N] [--sensor 0|1] [--constant X] [--upload]    temperatures and irradiance; "
-    "--upload sends the sensor type and constant",
+    "sensors [--average N] [--sensor 0|1] [--constant X] [--upload]    temperatures and irradiance with the "
+    "instrument's sensor and constant unless given; --upload sends what --sensor and --constant set",
     [](DeviceSession &s, CliArgs &a) { return RunSensors(s, a); },
     {QStringLiteral("--average"), QStringLiteral("--sensor"), QStringLiteral("--constant")}, {QStringLiteral("--upload")});
 const DeviceOperationRegistration clockOperation(

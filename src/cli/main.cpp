@@ -8,82 +8,11 @@
 
 #include <QGuiApplication>
 #include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 
 namespace vt27::cli {
-
-bool CliArgs::takeFlag(const QString &name)
-{
-    const qsizetype i = m_args.indexOf(name);
-    if (i < 0)
-        return false;
-    m_args.removeAt(i);
-    return true;
-}
-
-std::optional<QString> CliArgs::takeOption(const QString &name)
-{
-    std::optional<QString> value;
-    for (qsizetype i = 0; i < m_args.size();) {
-        if (m_args[i] == name) {
-            if (i + 1 >= m_args.size())
-                throw UsageError(QStringLiteral("%1 needs a value").arg(name).toStdString());
-            value = m_args[i + 1];
-            m_args.remove(i, 2);
-        } else if (m_args[i].startsWith(name + u'=')) {
-            value = m_args[i].mid(name.size() + 1);
-            m_args.removeAt(i);
-        } else {
-            ++i;
-        }
-    }
-    return value;
-}
-
-QStringList CliArgs::takeAll(const QString &name)
-{
-    QStringList values;
-    while (auto v = takeOption(name))
-        values << *v;
-    return values;
-}
-
-QStringList CliArgs::positional()
-{
-    for (const QString &a : m_args) {
-        if (a.startsWith(QStringLiteral("--")) && a.size() > 2)
-            throw UsageError(QStringLiteral("unknown option %1").arg(a).toStdString());
-    }
-    return m_args;
-}
-
-std::map<QString, CommandInfo> &Commands()
-{
-    static std::map<QString, CommandInfo> commands;
-    return commands;
-}
-
-Registration::Registration(const char *name, const char *usage, CommandFn fn)
-{
-    Commands()[QString::fromUtf8(name)] = CommandInfo{QString::fromUtf8(usage), std::move(fn)};
-}
-
-void PrintOut(const QString &text)
-{
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
-    std::fflush(stdout);
-}
-
-void PrintErr(const QString &text)
-{
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
-    std::fflush(stderr);
-}
 
 static void printUsage()
 {

@@ -204,12 +204,17 @@ bool RecordLoader::Tick()
         return true;   // a tick during a transfer is skipped
     m_inTick = true;
     bool stored = false;
+    bool portFailed = false;
     try {
         m_ctx.link.SendCommand(QStringLiteral("D,") + QString::number(m_number));
         stored = ReceiveDataBlock(m_ctx);
     } catch (const PortError &) {
         m_ctx.state.DownloadError = kDownloadSilent;
+        portFailed = true;
     }
+    // A port that failed inside the receiver has been closed.
+    if ((portFailed || !m_ctx.link.PortOpen()) && m_lineLostAt == 0)
+        m_lineLostAt = m_number;
     if (stored) {
         ++m_stored;
         m_files << m_ctx.state.LastDataFilePath;
@@ -217,7 +222,7 @@ bool RecordLoader::Tick()
     const int error = m_ctx.state.DownloadError;
     if (error == kDownloadOk || error == kDownloadRefused || m_retries >= kLoadTriesPerRecord - 1) {
         if (error != kDownloadOk && error != kDownloadRefused)
-            m_notStored << m_number;
+            m_failures.append(RecordFailure{m_number, error});
         ++m_number;
         m_retries = 0;
     } else {
@@ -229,7 +234,9 @@ bool RecordLoader::Tick()
 
 QList<int> RecordLoader::NotStoredNumbers() const
 {
-    QList<int> numbers = m_notStored;
+    QList<int> numbers;
+    for (const RecordFailure &failure : m_failures)
+        numbers << failure.Number;
     if (m_retries > 0 && m_number <= m_last)
         numbers << m_number;   // cancelled between the tries of a failing number
     return numbers;

@@ -34,6 +34,12 @@ constexpr int kLoadTriesPerRecord = 3;
 // Never throws: a port failure is error 1.
 bool ReceiveDataBlock(OperationContext &ctx);
 
+// A number the loader gave up on (not stored and not refused as absent).
+struct RecordFailure {
+    int Number = 0;
+    int Error = kDownloadOk;   // DownloadError of its last try
+};
+
 // frmLoad's routine: one transfer per Tick, numbers 1..300, at most three
 // tries per number for errors 1..6, Cancel acted on before the next transfer.
 class RecordLoader {
@@ -55,6 +61,10 @@ public:
     // Numbers the instrument did not refuse but that were not stored: given
     // up after their last try, or still failing when the run was cancelled.
     QList<int> NotStoredNumbers() const;
+    // The numbers given up so far, in order, with why.
+    QList<RecordFailure> Failures() const { return m_failures; }
+    // The number whose transfer found the port failed; 0 while the line holds.
+    int LineLostAt() const { return m_lineLostAt; }
 
 private:
     OperationContext &m_ctx;
@@ -65,7 +75,8 @@ private:
     bool m_inTick = false;
     int m_stored = 0;
     QStringList m_files;
-    QList<int> m_notStored;
+    QList<RecordFailure> m_failures;
+    int m_lineLostAt = 0;
 };
 
 // Runs a loader to its end without a window (vt27-tool, tests); `progress`

@@ -115,6 +115,7 @@ MeasureResult MeasureOnce(OperationContext &ctx)
     link.SetState(DeviceState::Measuring);
     ctx.view.UpdateStatusIndicator();
     ctx.state.SaveToDataFile = ctx.view.SaveDataChecked();
+    ctx.state.LastSweep = SweepEnd::NotStarted;
     if (!Connect(link, ctx.view)) {
         link.SetState(DeviceState::Stopping);
         return MeasureResult::NoConnection;
@@ -131,15 +132,20 @@ MeasureResult MeasureOnce(OperationContext &ctx)
         WaitForSweep(ctx);
         if (ctx.state.StopRequested) {
             ctx.state.StopRequested = false;
+            ctx.state.LastSweep = SweepEnd::Stopped;
             return MeasureResult::Stopped;
         }
-        link.ReceiveReply();
-        if (link.ReplyFields()[0] != QStringLiteral("OK"))
+        const int reply = link.ReceiveReply();
+        if (link.ReplyFields()[0] != QStringLiteral("OK")) {
+            ctx.state.LastSweep = reply == kReplyNone ? SweepEnd::NoReply : SweepEnd::Refused;
             return ResultForRefusal(link.ReplyFields()[1]);
+        }
     } catch (const PortError &) {
         // The port went away after the handshake: nothing was measured.
+        ctx.state.LastSweep = SweepEnd::LineLost;
         return MeasureResult::Stopped;
     }
+    ctx.state.LastSweep = SweepEnd::Accepted;
 
     link.SetState(DeviceState::Communicating);
     ctx.view.UpdateStatusIndicator();

@@ -20,6 +20,10 @@ namespace vt27 {
 
 class RecordLoader;
 
+// How the last sweep of MeasureOnce ended; callers that report more than its
+// result (the tool) read it.
+enum class SweepEnd { NotStarted, Stopped, NoReply, Refused, Accepted, LineLost };
+
 // State of the operations that outlives one call.
 struct OperationState {
     // Measurement cycle and daily schedule.
@@ -27,6 +31,7 @@ struct OperationState {
     bool AutoArmed = false;
     QString LastAutoMinute = QStringLiteral("1980/01/01 00:00:00");
     int IntervalMinutes = 10;
+    SweepEnd LastSweep = SweepEnd::NotStarted;
     // Download.
     bool SaveToDataFile = true;
     int DownloadError = 0;

@@ -58,21 +58,18 @@ bool ApplyParameter(OperationContext &ctx, ParameterDialogView &dialog, int n, c
     }
 }
 
-bool ReadParameters(OperationContext &ctx, ParameterDialogView &dialog)
+PvReadFailure ReadBackFailure(const ReplyFieldArray &f, int n)
 {
-    DeviceLink &link = ctx.link;
-    for (int n = 0; n <= 15; ++n) {
-        if (n == 10 || n == 11)
-            continue;
-        link.SendAndWait(QStringLiteral("B,") + QString::number(n));
-        const ReplyFieldArray &f = link.ReplyFields();
-        // A value that is only the line end is no value.
-        if (f[0].toUpper() != QStringLiteral("B") || f[1] != QString::number(n) || FieldIsEmpty(f[2]))
-            return false;
-        if (!ApplyParameter(ctx, dialog, n, f[2]))
-            return false;
-    }
-    return true;
+    const QString first = FieldText(f[0]).toUpper();
+    if (f[0].isEmpty() && f[1].isEmpty())
+        return PvReadFailure::NoReply;
+    if (first == QStringLiteral("NG"))
+        return PvReadFailure::Refused;
+    if (first != QStringLiteral("B"))
+        return PvReadFailure::Malformed;
+    if (FieldText(f[1]) != QString::number(n))
+        return PvReadFailure::OtherParameter;
+    return PvReadFailure::NoValue;
 }
 
 }  // namespace
@@ -113,20 +110,47 @@ QString NormalizeCoefText(int index, const QString &text)
     return FormatGeneral(value);
 }
 
-bool DownloadPvParameters(OperationContext &ctx, ParameterDialogView &dialog)
+const QList<int> &PvParameterNumbers()
 {
-    ctx.link.SetState(DeviceState::Communicating);
-    bool complete = false;
-    if (Connect(ctx.link, ctx.view)) {
+    static const QList<int> numbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15};
+    return numbers;
+}
+
+PvReadFailure ReadPvParameter(OperationContext &ctx, ParameterDialogView &dialog, int n)
+{
+    DeviceLink &link = ctx.link;
+    link.SendAndWait(QStringLiteral("B,") + QString::number(n));
+    const ReplyFieldArray &f = link.ReplyFields();
+    // A value that is only the line end is no value.
+    if (f[0].toUpper() != QStringLiteral("B") || f[1] != QString::number(n) || FieldIsEmpty(f[2]))
+        return ReadBackFailure(f, n);
+    return ApplyParameter(ctx, dialog, n, f[2]) ? PvReadFailure::None : PvReadFailure::Unusable;
+}
+
+PvParameterReading ReadPvParameters(OperationContext &ctx, ParameterDialogView &dialog, const QList<int> &numbers)
+{
+    for (const int n : numbers) {
+        PvReadFailure failure = PvReadFailure::LineLost;
         try {
-            complete = ReadParameters(ctx, dialog);
+            failure = ReadPvParameter(ctx, dialog, n);
         } catch (const PortError &) {
         }
+        if (failure != PvReadFailure::None)
+            return {n, failure};
     }
+    return {};
+}
+
+PvParameterReading DownloadPvParameters(OperationContext &ctx, ParameterDialogView &dialog)
+{
+    PvParameterReading reading{-1, PvReadFailure::NotConnected};
+    ctx.link.SetState(DeviceState::Communicating);
+    if (Connect(ctx.link, ctx.view))
+        reading = ReadPvParameters(ctx, dialog, PvParameterNumbers());
     ctx.link.SetState(DeviceState::Stopping);
     CopyParameterDialog(dialog, ctx.parameters);
     dialog.CloseDialog();
-    return complete;
+    return reading;
 }
 
 bool UploadPvParameters(OperationContext &ctx)

@@ -5,6 +5,7 @@
 
 #include "device/OperationContext.h"
 
+#include <QList>
 #include <QString>
 
 namespace vt27 {
@@ -32,11 +33,42 @@ void CopyParameterDialog(const ParameterDialogView &dialog, PvParameters &parame
 // boxes (5, 6) show at least 1.
 QString NormalizeCoefText(int index, const QString &text);
 
+// Why a parameter could not be read back.
+enum class PvReadFailure {
+    None,
+    NotConnected,     // Connect failed (it showed 9000)
+    NoReply,          // nothing came
+    Refused,          // field 0 is "NG"
+    OtherParameter,   // a "B" reply for another number
+    Malformed,        // neither "B" nor "NG"
+    NoValue,          // field 2 is empty
+    Unusable,         // a value the control cannot take
+    LineLost,         // the port failed
+};
+
+// What a Download read: the parameter it stopped at (-1 when it read every
+// one) and why. The parameters after it were not read either.
+struct PvParameterReading {
+    int FailedParameter = -1;
+    PvReadFailure Failure = PvReadFailure::None;
+    bool Complete() const { return Failure == PvReadFailure::None; }
+};
+
+// The parameter numbers a Download reads, in order.
+const QList<int> &PvParameterNumbers();
+
+// "B," n and, when the reply holds, its value into the dialog, the main
+// window or PvParameters as the Download button takes it. Throws PortError.
+PvReadFailure ReadPvParameter(OperationContext &ctx, ParameterDialogView &dialog, int n);
+
+// ReadPvParameter for each number in order, up to the first that fails;
+// a port failure is LineLost.
+PvParameterReading ReadPvParameters(OperationContext &ctx, ParameterDialogView &dialog, const QList<int> &numbers);
+
 // Download button: reads "B," 0..15 (without 10, 11) into the dialog and the
 // main window, stopping at the first malformed read-back; then copies the
-// dialog into PvParameters and closes it. True when every value was read (the
-// window ignores it; vt27-tool fails without it).
-bool DownloadPvParameters(OperationContext &ctx, ParameterDialogView &dialog);
+// dialog into PvParameters and closes it. Returns where the reading stopped.
+PvParameterReading DownloadPvParameters(OperationContext &ctx, ParameterDialogView &dialog);
 
 // Sends "P,3," .. "P,7," ("0.000000"), "P,12," name, "P,13,", "P,14,", then
 // SendSensorUnitFlag. False when Connect failed.

@@ -42,11 +42,14 @@ void Upload(OperationContext &ctx, UploadEraseOutcome &outcome)
             return;   // a short file ends the upload without its closing command
         link.SendCommand(QStringLiteral("U,") + line);
         ++outcome.LinesSent;
-        if (link.ReceiveReply() == kReplyNone)
+        const int reply = link.ReceiveReply();
+        if (reply == kReplyNone)
             return;
+        if (reply != kReplyOk)
+            ++outcome.LinesRefused;
     }
     link.SendCommand(QStringLiteral("U,441,") + ctx.view.UploadNumberText());
-    link.ReceiveReply();
+    outcome.ClosingReply = link.ReceiveReply();
     outcome.Finished = true;
 }
 

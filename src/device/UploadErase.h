@@ -25,6 +25,8 @@ QString NormalizeUploadNumber(const QString &text);
 struct UploadEraseOutcome {
     bool Connected = false;
     int LinesSent = 0;          // upload: "U," lines sent
+    int LinesRefused = 0;       // upload: lines answered with anything but "OK"
+    int ClosingReply = 0;       // upload: ReceiveReply's result for "U,441," (kReplyNone when not sent)
     bool Finished = false;      // upload: "U,441," sent; erase: a reply came
     QString File;               // upload: the file sent
 };
