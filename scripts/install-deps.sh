@@ -15,6 +15,8 @@ packages=(
   imagemagick poppler-utils unzip
   # spreadsheet reports
   libreoffice-calc-nogui libreoffice-dev libpng-dev
+  # fuzzing (libFuzzer is part of clang's runtime)
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -12,19 +12,6 @@ using namespace vt27::test;
 
 namespace {
 
-class FakeParameterDialog final : public ParameterDialogView {
-public:
-    QString CoefText(int index) const override { return coef[index]; }
-    void SetCoefText(int index, const QString &text) override { coef[index] = text; }
-    QString CommentText(int index) const override { return comment[index]; }
-    void SetCommentText(int index, const QString &text) override { comment[index] = text; }
-    void CloseDialog() override { closed = true; }
-
-    QString coef[kCoefBoxCount];
-    QString comment[kCommentBoxCount];
-    bool closed = false;
-};
-
 class PvParameterTransferTest : public ::testing::Test, protected OpsFixture {
 protected:
     PvParameterTransferTest() { FillParameterDialog(parameters, dialog); }

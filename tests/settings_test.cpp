@@ -341,6 +341,23 @@ TEST_F(SettingsFile, ALineBreakInAValueCannotAddKeys)
     EXPECT_EQ(load().FilePrefix, QStringLiteral("A  SU=0"));
 }
 
+TEST_F(SettingsFile, ACommentLikeTheInternalMarkStaysAComment)
+{
+    // Found by fuzzing: a comment starting with ";" and the unit separator
+    // lost both on the first save and came back as the key "V(Raw)".
+    const QByteArray file = "[Color]\r\n;\x1FV(Raw)=7\r\nI-T=5\r\n";
+    ProfileFile f;
+    f.loadBytes(file);
+    EXPECT_FALSE(f.value(QStringLiteral("Color"), QStringLiteral("V(Raw)")));
+    f.setValue(QStringLiteral("Color"), QStringLiteral("I-T"), QStringLiteral("6"));
+    const QByteArray written = f.toBytes();
+    EXPECT_TRUE(written.contains(";\x1FV(Raw)=7\r\n")) << written.toStdString();
+    ProfileFile again;
+    again.loadBytes(written);
+    EXPECT_FALSE(again.value(QStringLiteral("Color"), QStringLiteral("V(Raw)")));
+    EXPECT_EQ(again.toBytes(), written);
+}
+
 TEST_F(SettingsFile, AFileThatCannotBeWrittenIsLeftAlone)
 {
     // The settings file's name is taken by a folder: nothing can be read or

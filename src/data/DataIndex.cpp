@@ -73,8 +73,6 @@ std::vector<int> SelectionFlags::selectedPositions(int limit) const
 
 namespace {
 
-constexpr int kHeadLines = 21;
-
 // Copies into the string's own buffer: a rescan (every switch to a list tab)
 // then reuses the memory of the previous index instead of allocating anew.
 void assign(QString &target, QStringView value)
@@ -143,14 +141,11 @@ bool DataFolderHandle::openHead(DataLineReader &reader, const NativeString &name
     return ok;
 }
 
-EntryRead ReadIndexEntry(DataLineReader &reader, DataFolderHandle &folder, const NativeString &name,
-                         DataIndexEntry &entry)
+bool ReadIndexEntry(DataLineReader &reader, DataIndexEntry &entry)
 {
-    if (!folder.openHead(reader, name, kHeadLines))
-        return EntryRead::Unreadable;
     QStringView line;
     if (!reader.readLine(line) || !line.contains(QLatin1String(kDataFileHeader)))
-        return EntryRead::NotDataFile;
+        return false;
     assignDataNumber(entry.DataNumber, QuickNumericValue(ReadHeaderValueView(reader)));
     assign(entry.Date, ReadHeaderValueView(reader));
     assign(entry.Time, ReadHeaderValueView(reader));
@@ -159,7 +154,15 @@ EntryRead ReadIndexEntry(DataLineReader &reader, DataFolderHandle &folder, const
         SkipLine(reader);
     for (QString *field : {&entry.Isc, &entry.Voc, &entry.Pm, &entry.Ipm, &entry.Vpm, &entry.Eta, &entry.FF, &entry.Er})
         assign(*field, ReadHeaderValueView(reader));
-    return EntryRead::Indexed;
+    return true;
+}
+
+EntryRead ReadIndexEntry(DataLineReader &reader, DataFolderHandle &folder, const NativeString &name,
+                         DataIndexEntry &entry)
+{
+    if (!folder.openHead(reader, name, kIndexHeadLines))
+        return EntryRead::Unreadable;
+    return ReadIndexEntry(reader, entry) ? EntryRead::Indexed : EntryRead::NotDataFile;
 }
 
 // Data file names are digits and ".VDF": ASCII capitals are enough for the

@@ -54,6 +54,14 @@ private:
     std::vector<bool> m_flags;
 };
 
+class DataLineReader;
+
+// Lines of a data file the index reads.
+constexpr int kIndexHeadLines = 21;
+// Fills the entry's texts (not FileName) from a reader holding the head of a
+// data file. False when line 1 does not contain the header text.
+bool ReadIndexEntry(DataLineReader &reader, DataIndexEntry &entry);
+
 // Rebuilds the index from the folder's *.VDF files (any letter case, hidden
 // files left out) in name order without regard to case, reading the first 21
 // lines of each, and clears every selection flag. A file whose line 1 does

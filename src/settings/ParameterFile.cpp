@@ -111,7 +111,11 @@ ParameterFileLoad LoadParameterFile(const QString &path, PvParameters &parameter
         return ParameterFileLoad::NotOpened;
     const QByteArray bytes = file.read(kMaxReadBytes);
     file.close();
+    return ReadParameterBytes(bytes, parameters);
+}
 
+ParameterFileLoad ReadParameterBytes(const QByteArray &bytes, PvParameters &parameters)
+{
     DelimitedReader reader(DecodeFileText(bytes));
     const std::optional<QString> header = reader.readLine();
     if (!header || !header->contains(QLatin1String(kParameterFileHeader)))

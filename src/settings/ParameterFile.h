@@ -4,6 +4,7 @@
 
 #include "settings/PvParameters.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace vt27 {
@@ -24,5 +25,7 @@ enum class ParameterFileLoad {
 
 // Fields are assigned by position; the labels are not looked at.
 ParameterFileLoad LoadParameterFile(const QString &path, PvParameters &parameters);
+// The same from the bytes of a whole file (NotOpened is never returned).
+ParameterFileLoad ReadParameterBytes(const QByteArray &bytes, PvParameters &parameters);
 
 }  // namespace vt27

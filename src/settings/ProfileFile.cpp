@@ -135,7 +135,9 @@ bool ProfileFile::loadBytes(const QByteArray &input)
 
     QList<QByteArray> head = lines.mid(0, lastEntry + 1);
     for (QByteArray &line : head) {
-        if (isOtherLine(line))
+        // A comment that itself begins with the mark gets one more, or
+        // writing would take its mark off and turn it into an entry.
+        if (isOtherLine(line) || line.trimmed().startsWith(kKeptLineMark))
             line.prepend(kKeptLineMark);
     }
     const QByteArray body = head.join('\n');

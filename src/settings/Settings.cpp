@@ -143,7 +143,17 @@ bool LoadSettings(Settings &s, const QString &programFolder, bool *fileIgnored)
     const bool ignored = file.load(SettingsFilePath(programFolder)) == ProfileFile::LoadResult::Unreadable;
     if (fileIgnored)
         *fileIgnored = ignored;
+    ReadSettings(file, programFolder, s);
 
+    checkFolder(s.DataFolder, programFolder);
+    checkFolder(s.ConvertedFolder, programFolder);
+    checkFolder(s.LogFolder, programFolder);
+
+    return SaveSettings(s, programFolder);
+}
+
+void ReadSettings(const ProfileFile &file, const QString &programFolder, Settings &s)
+{
     readNumber(file, kCommunication, QStringLiteral("Port Number"), "1", 1, s.PortNumber);
     s.PortName = readText(file, kCommunication, QStringLiteral("Port Name"), QString(), 4096, QString());
 
@@ -180,12 +190,6 @@ bool LoadSettings(Settings &s, const QString &programFolder, bool *fileIgnored)
     s.FilePrefix = readText(file, kFolder, QStringLiteral("Prefix String"), QString(), 32, QString());
     readNumber(file, kParameter, QStringLiteral("CMD Log"), "0", 0, s.CommandLog);
     s.LogFolder = readText(file, kFolder, QStringLiteral("Log"), programFolder, 4096, QString());
-
-    checkFolder(s.DataFolder, programFolder);
-    checkFolder(s.ConvertedFolder, programFolder);
-    checkFolder(s.LogFolder, programFolder);
-
-    return SaveSettings(s, programFolder);
 }
 
 CurveColourTable ReadCurveColors(const QString &programFolder)

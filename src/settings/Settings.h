@@ -9,6 +9,8 @@
 
 namespace vt27 {
 
+class ProfileFile;
+
 struct Settings {
     // [Communication]
     std::int16_t PortNumber = 1;
@@ -51,6 +53,8 @@ bool LoadSettings(Settings &settings, const QString &programFolder, bool *fileIg
 // The curve colours of the settings file as LoadSettings reads them, without
 // touching the file or the current directory (the command-line tool).
 CurveColourTable ReadCurveColors(const QString &programFolder);
+// Only the reading step of LoadSettings: folders are taken as they stand.
+void ReadSettings(const ProfileFile &file, const QString &programFolder, Settings &settings);
 
 // Writes the persisted keys in their order; Logo, CMD Log and Log never. Other
 // sections, keys and comments of the file are kept. Returns false when the

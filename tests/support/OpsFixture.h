@@ -6,6 +6,7 @@
 #include "data/MeasurementRecord.h"
 #include "device/DataDownload.h"
 #include "device/OperationContext.h"
+#include "device/PvParameterTransfer.h"
 #include "sim/SimInstrument.h"
 #include "settings/PvParameters.h"
 #include "support/LinkFixture.h"
@@ -94,6 +95,20 @@ private:
         target = entries[index];
         return true;
     }
+};
+
+// The PV parameter dialog's boxes.
+class FakeParameterDialog final : public ParameterDialogView {
+public:
+    QString CoefText(int index) const override { return coef[index]; }
+    void SetCoefText(int index, const QString &text) override { coef[index] = text; }
+    QString CommentText(int index) const override { return comment[index]; }
+    void SetCommentText(int index, const QString &text) override { comment[index] = text; }
+    void CloseDialog() override { closed = true; }
+
+    QString coef[kCoefBoxCount];
+    QString comment[kCommentBoxCount];
+    bool closed = false;
 };
 
 struct OpsFixture : LinkFixture {

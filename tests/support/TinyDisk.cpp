@@ -81,6 +81,16 @@ void TinyDisk::empty()
     QFile::remove(file(kFiller));
 }
 
+bool TinyDisk::makeReadOnly()
+{
+#ifdef Q_OS_LINUX
+    const QByteArray target = QFile::encodeName(path());
+    return m_mounted && ::mount("tmpfs", target.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+#else
+    return false;
+#endif
+}
+
 bool TinyDisk::write(const QString &name, const QByteArray &bytes) const
 {
     QFile f(file(name));

@@ -31,6 +31,8 @@ public:
     bool fill(qint64 leaveFree = 0);
     // Removes the filler: the space is free again.
     void empty();
+    // Remounts the file system read-only: no write succeeds, not even root's.
+    bool makeReadOnly();
 
     // Writes a file as it is; reads one back (empty when it is missing).
     bool write(const QString &name, const QByteArray &bytes) const;
