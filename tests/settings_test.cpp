@@ -463,3 +463,36 @@ TEST_F(SettingsFile, AFileThatIsNoTextIsLeftUntouched)
         EXPECT_EQ(ini(), bytes) << "nor by a later save";
     }
 }
+
+TEST_F(SettingsFile, CommentsAtTheTopStayWhereTheyAre)
+{
+    // Found by fuzzing: the parser took a comment at the very top for the
+    // file's own comment, written with blank lines after it, so a file with
+    // leading blank lines changed on each of its first saves.
+    struct Case {
+        QByteArray file, firstSave;
+    };
+    const Case cases[] = {
+        {";c\n[Folder]\nData=x\n", ";c\r\n[Folder]\r\nData=y\r\n"},
+        {"\n\n;c\n[Folder]\nData=x\n", ";c\r\n[Folder]\r\nData=y\r\n"},
+        {";c\n\n\n[Folder]\nData=x\n", ";c\r\n[Folder]\r\nData=y\r\n"},
+        {";c\n\n;d\n[Folder]\nData=x\n", ";c\r\n\r\n;d\r\n[Folder]\r\nData=y\r\n"},
+        {"\n\nm-\n[Folder]\nData=x\n", "m-\r\n[Folder]\r\nData=y\r\n"},
+        // An empty section name and a stray line: settled from the second save.
+        {"[]\rm-\n\n\n[c[Folder]\n[Folder]\nData=x\n", {}},
+    };
+    for (const Case &c : cases) {
+        QByteArray text = c.file;
+        QList<QByteArray> saves;
+        for (int k = 0; k < 3; ++k) {
+            ProfileFile f;
+            f.loadBytes(text);
+            f.setValue(QStringLiteral("Folder"), QStringLiteral("Data"), QStringLiteral("y"));
+            text = f.toBytes();
+            saves.append(text);
+        }
+        if (!c.firstSave.isEmpty())
+            EXPECT_EQ(saves[0], c.firstSave) << c.file.toPercentEncoding().toStdString();
+        EXPECT_EQ(saves[1], saves[2]) << c.file.toPercentEncoding().toStdString();
+    }
+}

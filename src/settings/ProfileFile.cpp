@@ -140,7 +140,7 @@ bool ProfileFile::loadBytes(const QByteArray &input)
         if (isOtherLine(line) || line.trimmed().startsWith(kKeptLineMark))
             line.prepend(kKeptLineMark);
     }
-    const QByteArray body = head.join('\n');
+    const QByteArray body = "\n" + head.join(QByteArrayView("\n"));
     d->ini.LoadData(body.constData(), static_cast<size_t>(body.size()));
     return true;
 }
