@@ -152,7 +152,16 @@ bool DataLineReader::openHeadAt(int folderFd, const char *name, int maxLines)
     const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = readHead(
+    const bool ok = readHeadFrom(fd, maxLines);
+    ::close(fd);
+    return ok;
+}
+
+bool DataLineReader::readHeadFrom(int fd, int maxLines)
+{
+    d->text.clear();
+    d->pos = 0;
+    return readHead(
         [fd](char *to, qsizetype size) -> qsizetype {
             for (;;) {
                 const ssize_t got = ::read(fd, to, size_t(size));
@@ -161,8 +170,6 @@ bool DataLineReader::openHeadAt(int folderFd, const char *name, int maxLines)
             }
         },
         maxLines);
-    ::close(fd);
-    return ok;
 }
 #endif
 

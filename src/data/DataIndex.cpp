@@ -111,6 +111,21 @@ bool hasDataFileExtension(const NativeString &name)
     return true;
 }
 
+#ifndef Q_OS_WIN
+// Only a regular file has a stamp: anything else never takes an entry.
+FileStamp stampFrom(const struct stat &st)
+{
+    if (!S_ISREG(st.st_mode))
+        return {};
+#ifdef __APPLE__
+    const timespec &modified = st.st_mtimespec;
+#else
+    const timespec &modified = st.st_mtim;
+#endif
+    return {std::int64_t(st.st_size), std::int64_t(modified.tv_sec) * 1000000000 + modified.tv_nsec};
+}
+#endif
+
 }  // namespace
 
 DataFolderHandle::DataFolderHandle(NativeString folder) : m_path(std::move(folder))
@@ -128,17 +143,49 @@ DataFolderHandle::~DataFolderHandle()
 #endif
 }
 
-bool DataFolderHandle::openHead(DataLineReader &reader, const NativeString &name, int maxLines)
+bool DataFolderHandle::openHead(DataLineReader &reader, const NativeString &name, int maxLines, FileStamp *stamp)
 {
 #ifndef Q_OS_WIN
-    if (m_fd >= 0)
-        return reader.openHeadAt(m_fd, name.c_str(), maxLines);
+    if (m_fd >= 0) {
+        if (!stamp)
+            return reader.openHeadAt(m_fd, name.c_str(), maxLines);
+        // The stamp from the descriptor about to be read: no second walk to
+        // the file, and it describes the very file read.
+        const int fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st;
+        *stamp = ::fstat(fd, &st) == 0 ? stampFrom(st) : FileStamp{};
+        const bool ok = reader.readHeadFrom(fd, maxLines);
+        ::close(fd);
+        return ok;
+    }
 #endif
+    if (stamp)
+        *stamp = stampOf(name);
     const size_t folderLength = m_path.size();
     m_path += name;
     const bool ok = reader.openHead(m_path.c_str(), maxLines);
     m_path.resize(folderLength);
     return ok;
+}
+
+FileStamp DataFolderHandle::stampOf(const NativeString &name) const
+{
+#ifndef Q_OS_WIN
+    struct stat st;
+    if (m_fd >= 0)
+        return ::fstatat(m_fd, name.c_str(), &st, 0) == 0 ? stampFrom(st) : FileStamp{};
+#endif
+    std::error_code error;
+    const std::filesystem::path path(m_path + name);
+    if (!std::filesystem::is_regular_file(path, error))
+        return {};
+    FileStamp stamp;
+    stamp.size = std::int64_t(std::filesystem::file_size(path, error));
+    stamp.modified = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::filesystem::last_write_time(path, error).time_since_epoch()).count();
+    return error ? FileStamp{} : stamp;
 }
 
 bool ReadIndexEntry(DataLineReader &reader, DataIndexEntry &entry)
@@ -158,9 +205,9 @@ bool ReadIndexEntry(DataLineReader &reader, DataIndexEntry &entry)
 }
 
 EntryRead ReadIndexEntry(DataLineReader &reader, DataFolderHandle &folder, const NativeString &name,
-                         DataIndexEntry &entry)
+                         DataIndexEntry &entry, FileStamp *stamp)
 {
-    if (!folder.openHead(reader, name, kIndexHeadLines))
+    if (!folder.openHead(reader, name, kIndexHeadLines, stamp))
         return EntryRead::Unreadable;
     return ReadIndexEntry(reader, entry) ? EntryRead::Indexed : EntryRead::NotDataFile;
 }
@@ -238,13 +285,7 @@ std::vector<ListedFile> ListDataFiles(const NativeString &folder, bool withStamp
             struct stat st;
             if (::fstatat(dirFd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
-#ifdef __APPLE__
-            const timespec &modified = st.st_mtimespec;
-#else
-            const timespec &modified = st.st_mtim;
-#endif
-            file.stamp.size = std::int64_t(st.st_size);
-            file.stamp.modified = std::int64_t(modified.tv_sec) * 1000000000 + modified.tv_nsec;
+            file.stamp = stampFrom(st);
         } else if (e->d_type != DT_REG) {
             continue;
         }

@@ -248,8 +248,8 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
 
     const std::int64_t settledBefore = nowNanoseconds() - kSettleNanoseconds;
     const NativeString path = NativeFolder(dataFolder);
-    std::vector<ListedFile> listed = ListDataFiles(path, true);
-    m_counts.listed = int(listed.size());
+    DataFolderHandle handle(path);
+    std::vector<ListedFile> listed = ListDataFiles(path, kListingHasStamps);
 
     // Known files take their place from the cache, which is in index order;
     // only new names are sorted, then merged in.
@@ -259,15 +259,25 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
         for (size_t k = 0; k < m_files.size(); ++k)
             m_byName.emplace(std::basic_string_view<NativeString::value_type>(m_files[k].name), k);
     }
+    // Known files are looked at by their stamps; new ones take theirs when
+    // they are read.
     std::vector<ListedFile *> atCached(m_files.size(), nullptr);
     std::vector<ListedFile> fresh;
+    int gone = 0;
     for (ListedFile &l : listed) {
         const auto it = m_byName.find(std::basic_string_view<NativeString::value_type>(l.name));
-        if (it != m_byName.end())
+        if (it == m_byName.end()) {
+            fresh.push_back(std::move(l));
+            continue;
+        }
+        if (!kListingHasStamps)
+            l.stamp = handle.stampOf(l.name);
+        if (l.stamp.size >= 0)
             atCached[it->second] = &l;
         else
-            fresh.push_back(std::move(l));
+            ++gone;   // removed since it was listed, or no regular file
     }
+    m_counts.listed = int(listed.size()) - gone;
     SortIndexOrder(fresh);
     bool changed = !fresh.empty();
 
@@ -284,27 +294,26 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
     std::vector<File> next;
     next.reserve(listed.size());
     DataLineReader reader;
-    DataFolderHandle handle(path);
-    auto readFile = [&](const ListedFile &l, const File *known) {
-        File file;
-        file.name = l.name;
+    auto readFile = [&](ListedFile &l, const File *known) {
+        File &file = next.emplace_back();
         file.stamp = l.stamp;
-        const EntryRead read = ReadIndexEntry(reader, handle, l.name, file.entry);
+        const EntryRead read =
+            ReadIndexEntry(reader, handle, l.name, file.entry, kListingHasStamps ? nullptr : &file.stamp);
         ++m_counts.read;
         file.indexed = read == EntryRead::Indexed;
         if (file.indexed)
             file.entry.FileName = FromNative(l.name);
         else
             file.entry = {};
+        file.name = std::move(l.name);
         // An unreadable file is tried again at every scan.
-        file.settled = read != EntryRead::Unreadable && l.stamp.size >= 0 && l.stamp.modified < settledBefore;
+        file.settled = read != EntryRead::Unreadable && file.stamp.size >= 0 && file.stamp.modified < settledBefore;
         changed = changed || !known || known->stamp != file.stamp || known->settled != file.settled ||
                   known->indexed != file.indexed;
-        next.push_back(std::move(file));
     };
     size_t f = 0;
     for (size_t k = 0; k < m_files.size(); ++k) {
-        const ListedFile *l = atCached[k];
+        ListedFile *l = atCached[k];
         if (!l) {
             changed = true;   // a deleted file
             continue;
