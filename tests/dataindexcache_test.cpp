@@ -156,6 +156,39 @@ TEST(DataIndexCache, AFileChangedJustBeforeTheScanIsReadAgain)
     EXPECT_EQ(other.LastScan().read, 1);
 }
 
+TEST(DataIndexCache, NamesBeyondAsciiKeepTheCacheInOrder)
+{
+    // The cache file is trusted only in index order; names with bytes beyond
+    // ASCII must come out of the scan in the order the check expects.
+    TempDir data, cacheHome;
+    const QStringList names{QStringLiteral("Z.VDF"), QStringLiteral("é.VDF"), QStringLiteral("測定.vdf"),
+                            QStringLiteral("a.VDF"), QStringLiteral("20130521000000001.VDF")};
+    auto write = [&](const QString &name) {
+        RecordValues v;
+        v.DeviceName = name;
+        test::WriteDataFileFixture(data.path(), v, name);
+        QFile f(data.file(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(kLongAgo, QFileDevice::FileModificationTime));
+    };
+    for (const QString &name : names)
+        write(name);
+    DataIndexCache first(cacheHome.path());
+    EXPECT_EQ(cachedScan(data.path(), first), plainScan(data.path()));
+    DataIndexCache second(cacheHome.path());
+    EXPECT_EQ(cachedScan(data.path(), second), plainScan(data.path()));
+    EXPECT_TRUE(second.LastScan().loaded);
+    EXPECT_EQ(second.LastScan().read, 0);
+    // New names merged among the known ones.
+    write(QStringLiteral("ä.VDF"));
+    write(QStringLiteral("b.VDF"));
+    EXPECT_EQ(cachedScan(data.path(), second), plainScan(data.path()));
+    EXPECT_EQ(second.LastScan().read, 2);
+    DataIndexCache third(cacheHome.path());
+    EXPECT_EQ(cachedScan(data.path(), third), plainScan(data.path()));
+    EXPECT_TRUE(third.LastScan().loaded);
+}
+
 TEST(DataIndexCache, DamagedForeignOrOutdatedCacheIsRebuilt)
 {
     TempDir data, otherData, cacheHome;
