@@ -214,6 +214,7 @@ TEST(DataIndexCache, DamagedForeignOrOutdatedCacheIsRebuilt)
         {"one byte changed", [](QByteArray b) { b[b.size() - 20] = char(b[b.size() - 20] ^ 0x20); return b; }},
         {"trailing bytes", [](QByteArray b) { return b + "x"; }},
         {"another version", [](QByteArray b) { b[8] = char(b[8] + 1); return b; }},
+        {"an earlier version", [](QByteArray b) { b[8] = char(b[8] - 1); return b; }},
         {"another folder's", [&](QByteArray) { return foreign; }},
         {"not a cache", [](QByteArray) { return QByteArray("VT27IDX\0garbage garbage garbage garbage", 40); }},
         {"huge count", [](QByteArray b) { const int at = 8 + 4 + 4 + int(qFromLittleEndian<quint32>(b.constData() + 12));
