@@ -5,6 +5,7 @@
 #include "data/DataFile.h"
 #include "data/DataIndex.h"
 #include "data/DataIndexCache.h"
+#include "settings/TextEncoding.h"
 #include "support/DataFileFixture.h"
 #include "support/TempDir.h"
 
@@ -328,4 +329,18 @@ TEST(DataFileEncoding, ScanAndLoadReadANameAlike)
         EXPECT_EQ(record.DeviceName, c.listed) << c.what;
         EXPECT_EQ(record.Location, c.located) << c.what;
     }
+}
+
+TEST(DataFileEncoding, BytesDecodeAlikeOnlyWhenBothDecodingsAgree)
+{
+    // Every byte value at every place of a line, within and after the
+    // stretches checked eight at a time.
+    const QByteArray line = "1,Voc,21.453\r\n2,Isc,8.1";
+    for (int b = 0; b < 256; ++b)
+        for (qsizetype at = 0; at < line.size(); ++at) {
+            QByteArray bytes = line;
+            bytes[at] = char(b);
+            const bool agree = IsAscii(bytes) && DecodeAs(bytes, TextEncoding::ShiftJis) == DecodeAs(bytes, TextEncoding::Utf8);
+            ASSERT_EQ(DecodesAlike(bytes), agree) << "byte " << b << " at " << at;
+        }
 }

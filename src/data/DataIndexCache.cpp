@@ -387,11 +387,12 @@ void DataIndexCache::fillIndex(DataIndex &index)
     size_t count = 0;
     for (const File &f : m_files)
         count += f.indexed ? 1 : 0;
-    index.Entries.resize(count);
-    size_t k = 0;
+    // Copies share the texts: only references are counted.
+    index.Entries.clear();
+    index.Entries.reserve(count);
     for (const File &f : m_files)
         if (f.indexed)
-            index.Entries[k++] = f.entry;
+            index.Entries.push_back(f.entry);
     m_filled = &index;
     m_filledData = index.Entries.data();
     m_filledSize = index.Entries.size();

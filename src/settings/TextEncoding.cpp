@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace vt27 {
 
@@ -41,23 +43,50 @@ static QString decodeShiftJis(QByteArrayView bytes, bool *clean)
 bool DecodesAlike(QByteArrayView bytes)
 {
     // Which single bytes the platform's Shift_JIS table reads as ASCII does.
-    static const std::array<bool, 128> alike = [] {
-        std::array<bool, 128> table{};
+    struct Table {
+        std::array<bool, 128> alike{};
+        // Every byte read otherwise is a control code (below 0x20, or 0x7F),
+        // so that words of printable bytes pass eight at a time.
+        bool onlyControlsDiffer = true;
+    };
+    static const Table table = [] {
+        Table t;
         QByteArray ascii(128, '\0');
         for (int b = 0; b < 128; ++b)
             ascii[b] = char(b);
         bool clean = false;
         const QString text = decodeShiftJis(ascii, &clean);
-        for (int b = 0; b < 128; ++b)
-            table[size_t(b)] = text.size() == 128 && text[b].unicode() == b;
-        return table;
+        for (int b = 0; b < 128; ++b) {
+            t.alike[size_t(b)] = text.size() == 128 && text[b].unicode() == b;
+            if (!t.alike[size_t(b)] && b >= 0x20 && b != 0x7f)
+                t.onlyControlsDiffer = false;
+        }
+        return t;
     }();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 128 || !alike[b])
-            return false;
+    auto alike = [](const char *p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const auto b = static_cast<unsigned char>(p[i]);
+            if (b >= 128 || !table.alike[b])
+                return false;
+        }
+        return true;
+    };
+    const char *p = bytes.data();
+    size_t n = size_t(bytes.size());
+    if (table.onlyControlsDiffer) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            if (w & kHigh)
+                return false;
+            const std::uint64_t del = w ^ (kOnes * 0x7f);
+            const bool control = ((w - kOnes * 0x20) | (del - kOnes)) & ~w & kHigh;
+            if (control && !alike(p, 8))
+                return false;
+        }
     }
-    return true;
+    return alike(p, n);
 }
 
 QString DecodeAs(QByteArrayView bytes, TextEncoding encoding)
