@@ -83,17 +83,6 @@ struct DataLineReader::Impl {
         return !utf8.hasError();
     }
 
-    // ASCII bytes as text, into the buffer's memory.
-    void widen(QByteArrayView bytes)
-    {
-        pos = 0;
-        text.resize(bytes.size());
-        char16_t *to = reinterpret_cast<char16_t *>(text.data());
-        const char *from = bytes.data();
-        for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
-            to[i] = static_cast<unsigned char>(from[i]);
-    }
-
     void decode(QByteArrayView bytes, TextEncoding encoding)
     {
         if (encoding == TextEncoding::Utf8 && decodeUtf8(bytes))
@@ -233,12 +222,10 @@ bool DataLineReader::readHead(const std::function<qsizetype(char *, qsizetype)> 
         const qsizetype headEnd = readUntil(maxLines, 0);
         textEnd = headEnd >= 0 ? headEnd : bytes.size();
         const QByteArrayView head = QByteArrayView(bytes).first(textEnd);
-        if (DecodesAlike(head)) {
-            d->widen(head);   // the usual head: ASCII, no decoder needed
-            utf8Text = true;
-        } else if (!(utf8Text = d->decodeUtf8(head))) {
+        utf8Text = d->decodeUtf8(head);
+        if (!utf8Text) {
             encoding = TextEncoding::ShiftJis;
-        } else if (headEnd >= 0) {
+        } else if (headEnd >= 0 && !DecodesAlike(head)) {
             const qsizetype recordEnd = readUntil(kDataFileLineCount, 0);
             encoding = EncodingOf(QByteArrayView(bytes).first(recordEnd >= 0 ? recordEnd : bytes.size()));
         }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vt27 {
 
@@ -42,12 +43,12 @@ static QString decodeShiftJis(QByteArrayView bytes, bool *clean)
 
 bool DecodesAlike(QByteArrayView bytes)
 {
-    // Which single bytes the platform's Shift_JIS table reads as ASCII does.
+    // Which single bytes the platform's Shift_JIS table reads as ASCII does:
+    // all but a few control codes, which are looked for eight bytes at a time
+    // beside any byte beyond ASCII.
     struct Table {
         std::array<bool, 128> alike{};
-        // Every byte read otherwise is a control code (below 0x20, or 0x7F),
-        // so that words of printable bytes pass eight at a time.
-        bool onlyControlsDiffer = true;
+        std::vector<std::uint64_t> unlike;   // each such byte in all eight places
     };
     static const Table table = [] {
         Table t;
@@ -58,35 +59,34 @@ bool DecodesAlike(QByteArrayView bytes)
         const QString text = decodeShiftJis(ascii, &clean);
         for (int b = 0; b < 128; ++b) {
             t.alike[size_t(b)] = text.size() == 128 && text[b].unicode() == b;
-            if (!t.alike[size_t(b)] && b >= 0x20 && b != 0x7f)
-                t.onlyControlsDiffer = false;
+            if (!t.alike[size_t(b)])
+                t.unlike.push_back(0x0101010101010101u * std::uint64_t(b));
         }
         return t;
     }();
-    auto alike = [](const char *p, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            const auto b = static_cast<unsigned char>(p[i]);
-            if (b >= 128 || !table.alike[b])
-                return false;
-        }
-        return true;
-    };
     const char *p = bytes.data();
     size_t n = size_t(bytes.size());
-    if (table.onlyControlsDiffer) {
+    if (table.unlike.size() <= 8) {
         constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+        std::uint64_t found = 0;   // a high bit marks a byte beyond ASCII or an unlike one
         for (; n >= 8; p += 8, n -= 8) {
             std::uint64_t w;
             std::memcpy(&w, p, sizeof w);
-            if (w & kHigh)
-                return false;
-            const std::uint64_t del = w ^ (kOnes * 0x7f);
-            const bool control = ((w - kOnes * 0x20) | (del - kOnes)) & ~w & kHigh;
-            if (control && !alike(p, 8))
-                return false;
+            found |= w;
+            for (const std::uint64_t u : table.unlike) {
+                const std::uint64_t x = w ^ u;   // a zero byte where w holds u
+                found |= (x - kOnes) & ~x;
+            }
         }
+        if (found & kHigh)
+            return false;
     }
-    return alike(p, n);
+    for (; n > 0; ++p, --n) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b >= 128 || !table.alike[b])
+            return false;
+    }
+    return true;
 }
 
 QString DecodeAs(QByteArrayView bytes, TextEncoding encoding)
