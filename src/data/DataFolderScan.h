@@ -28,7 +28,7 @@ struct ListedFile {
 };
 
 // Whether the folder listing gives the stamps for nothing (else each costs a
-// status call, and a file about to be read takes its stamp when opened).
+// status call, and a file about to be read can take its stamp when opened).
 #ifdef _WIN32
 inline constexpr bool kListingHasStamps = true;
 #else
@@ -57,11 +57,12 @@ public:
     // Opens the file and reads its head; `stamp`, when given, receives the
     // size and time of the file opened (size -1 when it is no regular file).
     bool openHead(DataLineReader &reader, const NativeString &name, int maxLines, FileStamp *stamp = nullptr);
-    // The size and time of a file of the folder; size -1 when it is missing
-    // or no regular file.
-    FileStamp stampOf(const NativeString &name) const;
 
 private:
+    // The size and time of a file of the folder by its name; size -1 when it
+    // is missing or no regular file.
+    FileStamp stampOf(const NativeString &name) const;
+
     NativeString m_path;
     int m_fd = -1;
 };

@@ -295,7 +295,10 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
     const std::int64_t settledBefore = nowNanoseconds() - kSettleNanoseconds;
     const NativeString path = NativeFolder(dataFolder);
     DataFolderHandle handle(path);
-    std::vector<ListedFile> listed = ListDataFiles(path, kListingHasStamps);
+    // A known folder is listed with its stamps (most of its files are
+    // known); the files of a new one take theirs when they are read.
+    const bool stampsListed = kListingHasStamps || !m_files.empty();
+    std::vector<ListedFile> listed = ListDataFiles(path, stampsListed);
 
     // Known files take their place from the cache, which is in index order;
     // only new names are sorted, then merged in.
@@ -305,25 +308,17 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
         for (size_t k = 0; k < m_files.size(); ++k)
             m_byName.emplace(std::basic_string_view<NativeString::value_type>(m_files[k].name), k);
     }
-    // Known files are looked at by their stamps; new ones take theirs when
-    // they are read.
     std::vector<ListedFile *> atCached(m_files.size(), nullptr);
     std::vector<ListedFile> fresh;
-    int gone = 0;
     for (ListedFile &l : listed) {
         const auto it = m_byName.find(std::basic_string_view<NativeString::value_type>(l.name));
         if (it == m_byName.end()) {
             fresh.push_back(std::move(l));
             continue;
         }
-        if (!kListingHasStamps)
-            l.stamp = handle.stampOf(l.name);
-        if (l.stamp.size >= 0)
-            atCached[it->second] = &l;
-        else
-            ++gone;   // removed since it was listed, or no regular file
+        atCached[it->second] = &l;
     }
-    m_counts.listed = int(listed.size()) - gone;
+    m_counts.listed = int(listed.size());
     SortIndexOrder(fresh);
     bool changed = !fresh.empty();
 
@@ -344,7 +339,7 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
         File &file = next.emplace_back();
         file.stamp = l.stamp;
         const EntryRead read =
-            ReadIndexEntry(reader, handle, l.name, file.entry, kListingHasStamps ? nullptr : &file.stamp);
+            ReadIndexEntry(reader, handle, l.name, file.entry, stampsListed ? nullptr : &file.stamp);
         ++m_counts.read;
         file.indexed = read == EntryRead::Indexed;
         if (file.indexed)
