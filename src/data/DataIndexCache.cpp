@@ -47,6 +47,7 @@ public:
     }
     ~Writer() { done(); }
     void done() { m_out.truncate(m_used); }
+    qsizetype used() const { return m_used; }
     template <typename T> void number(T value)
     {
         const T le = qToLittleEndian(value);
@@ -162,9 +163,10 @@ private:
     bool m_ok = true;
 };
 
-quint32 checksum(const char *data, qsizetype size)
+// The checksum of the bytes, or of the bytes following those of `before`.
+quint32 checksum(const char *data, qsizetype size, quint32 before = 0)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
+    uLong crc = before;
     while (size > 0) {
         const uInt part = uInt(std::min<qsizetype>(size, 1 << 30));
         crc = crc32(crc, reinterpret_cast<const Bytef *>(data), part);
@@ -421,28 +423,42 @@ bool DataIndexCache::save()
     for (; t < theirs.size(); ++t)
         all.push_back(&theirs[t]);
 
-    // One buffer, written at once: the header, the checksum (filled in at
-    // the end) and the entries.
-    QByteArray bytes = header(m_dataFolder, quint32(all.size()));
-    const qsizetype payloadAt = bytes.size() + qsizetype(sizeof(quint32));
-    Writer w(bytes, qsizetype(all.size()) * 128 + 4096);
-    w.number(quint32(0));
-    for (const File *f : all) {
-        w.bytes(f->name.data(), f->name.size() * sizeof(NativeString::value_type));
-        w.number(f->stamp.size);
-        w.number(f->stamp.modified);
-        w.number(quint8((f->indexed ? kIndexed : 0) | (f->settled ? kSettled : 0)));
-        if (f->indexed)
-            for (QString DataIndexEntry::*text : kTexts)
-                w.text(f->entry.*text);
-    }
-    w.done();
-    const quint32 sum = qToLittleEndian(checksum(bytes.constData() + payloadAt, bytes.size() - payloadAt));
-    std::memcpy(bytes.data() + payloadAt - sizeof sum, &sum, sizeof sum);
-
+    // Written a part of about a megabyte at a time, the checksum running
+    // along and filled in at the end.
     QSaveFile out(m_path);
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qsizetype kPart = qsizetype(1) << 20;
+    QByteArray part = header(m_dataFolder, quint32(all.size()));
+    const qint64 checksumAt = part.size();
+    Writer(part).number(quint32(0));
+    qsizetype payloadFrom = part.size();
+    quint32 sum = 0;
+    bool written = true;
+    size_t k = 0;
+    do {
+        {
+            Writer w(part, kPart + 65536);
+            for (; k < all.size() && w.used() < kPart; ++k) {
+                const File &f = *all[k];
+                w.bytes(f.name.data(), f.name.size() * sizeof(NativeString::value_type));
+                w.number(f.stamp.size);
+                w.number(f.stamp.modified);
+                w.number(quint8((f.indexed ? kIndexed : 0) | (f.settled ? kSettled : 0)));
+                if (f.indexed)
+                    for (QString DataIndexEntry::*text : kTexts)
+                        w.text(f.entry.*text);
+            }
+        }
+        sum = checksum(part.constData() + payloadFrom, part.size() - payloadFrom, sum);
+        written = written && out.write(part) == part.size();
+        part.truncate(0);
+        payloadFrom = 0;
+    } while (k < all.size());
+    const quint32 le = qToLittleEndian(sum);
+    if (!written || !out.seek(checksumAt) || out.write(reinterpret_cast<const char *>(&le), sizeof le) != sizeof le ||
+        !out.commit())
         return false;
     m_diskStamp = stampOf(m_path);
     return true;
