@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace vt27::fuzz {
 
 void InitQt()
@@ -16,6 +19,13 @@ void InitQt()
     static QCoreApplication *app = nullptr;
     if (app)
         return;
+    // A fixed zone: without TZ the C library looks at /etc/localtime on every
+    // local-time conversion, which was most of a reply run.
+    setenv("TZ", "UTC0", 1);
+    // Files written by a run go to memory: a synced file on a disk costs more
+    // than the parse it follows.
+    if (access("/dev/shm", W_OK) == 0)
+        setenv("TMPDIR", "/dev/shm", 1);
     app = new QCoreApplication(argc, argv);
     SetLanguageOffset(kEnglishOffset);
     SetDisplayLocale(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -10,7 +10,8 @@
 
 namespace vt27::fuzz {
 
-// Makes the Qt core application (once), English texts, a fixed locale.
+// Makes the Qt core application (once), English texts, a fixed locale, a
+// fixed time zone and temporary files in memory where it can.
 void InitQt();
 
 // The input as port pieces. Its first two bytes steer the cut: with byte 0

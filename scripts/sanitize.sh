@@ -9,7 +9,9 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g"
+# Line tables are all a report needs, and build much faster than full
+# debug information.
+flags="-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g1"
 mkdir -p build-sanitize
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Sanitize \
   -DCMAKE_CXX_FLAGS_SANITIZE="$flags" \

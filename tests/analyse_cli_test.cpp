@@ -61,17 +61,39 @@ TEST_F(AnalyseCli, EstimateAndCsv)
     EXPECT_NEAR(rs["value"].toDouble(), 0.35, 0.02);
     EXPECT_EQ(o["parameters"]["rs"].toDouble(), rs["value"].toDouble());
     EXPECT_EQ(o["estimate"]["recordsUsed"].toInt(), 15);
+    EXPECT_EQ(o["estimate"]["vocFactor"]["reason"].toString(), "not-in-procedure");
     EXPECT_EQ(data.read("table.csv").count("\r\n"), 16);
 }
 
-TEST_F(AnalyseCli, OneIrradianceLeavesRsUndetermined)
+TEST_F(AnalyseCli, ProcedureTwoEstimatesTheVocIrradianceFactor)
+{
+    const QJsonObject o = json(analyse(QStringList(day.paths) << "--procedure" << "2" << "--estimate"));
+    const QJsonObject a = o["estimate"]["vocFactor"].toObject();
+    ASSERT_TRUE(a["determined"].toBool());
+    EXPECT_FALSE(a["method"].toString().isEmpty());
+    EXPECT_GE(a["records"].toInt(), 3);
+    EXPECT_NEAR(a["value"].toDouble(), 0.06, 0.015);
+    EXPECT_EQ(o["parameters"]["vocFactor"].toDouble(), a["value"].toDouble());
+    for (const QJsonValue &row : o["records"].toArray())
+        EXPECT_NEAR(row["stcPmax"].toDouble() / day.trueStcPmax, 1.0, 0.015);
+}
+
+TEST_F(AnalyseCli, OneIrradianceLeavesRsAndTheVocFactorUndetermined)
 {
     // The three brightest records lie within 1.2 of each other.
-    const QJsonObject o = json(analyse({day.paths[6], day.paths[7], day.paths[8], "--estimate"}));
-    const QJsonObject rs = o["estimate"]["rs"].toObject();
-    EXPECT_FALSE(rs["determined"].toBool());
-    EXPECT_TRUE(rs["value"].isNull());
-    EXPECT_EQ(rs["reason"].toString(), "one-irradiance");
+    for (const char *procedure : {"1", "2"}) {
+        const QJsonObject o =
+            json(analyse({day.paths[6], day.paths[7], day.paths[8], "--procedure", procedure, "--estimate"}));
+        QStringList undetermined{"rs"};
+        if (QLatin1String(procedure) == "2")
+            undetermined << "vocFactor";
+        for (const QString &name : undetermined) {
+            const QJsonObject e = o["estimate"][name].toObject();
+            EXPECT_FALSE(e["determined"].toBool()) << procedure << " " << name.toStdString();
+            EXPECT_TRUE(e["value"].isNull());
+            EXPECT_EQ(e["reason"].toString(), "one-irradiance");
+        }
+    }
 }
 
 TEST_F(AnalyseCli, BadInputGivesClearOutcomes)

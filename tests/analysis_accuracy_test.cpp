@@ -1,7 +1,7 @@
 // Accuracy of the correction procedures against a simulated module of known
 // true maximum power: a day of records from 200 to 1100 W/m^2 and 15 to
-// 65 degC, converted with the default parameters (Rs' 0, kappa' 0) and with
-// the parameters estimated from the records themselves.
+// 65 degC, converted with the default parameters (Rs' 0, kappa' 0, a 0.06)
+// and with the parameters estimated from the records themselves.
 
 #include "analysis/AnalysisTable.h"
 #include "analysis/StcEstimation.h"
@@ -56,10 +56,11 @@ Outcome RunProcedure(const std::vector<MeasurementRecord> &records, StcProcedure
 void Report(const char *title, StcProcedure procedure, const Outcome &o)
 {
     std::printf("%-10s procedure %d  default: all %6.2f %%  >=400 %6.2f %%  <400 %6.2f %% | estimated "
-                "(Rs' %.4f, kappa' %.5f): all %6.2f %%  >=400 %6.2f %%  <400 %6.2f %% | spread %.3f %% -> %.3f %%\n",
+                "(Rs' %.4f, kappa' %.5f, a %.4f): all %6.2f %%  >=400 %6.2f %%  <400 %6.2f %% | "
+                "spread %.3f %% -> %.3f %%\n",
                 title, int(procedure), 100 * o.byDefault.all, 100 * o.byDefault.bright, 100 * o.byDefault.dim,
-                o.estimate.parameters.rs, o.estimate.parameters.kappa, 100 * o.estimated.all,
-                100 * o.estimated.bright, 100 * o.estimated.dim, 100 * o.estimate.spreadBefore,
+                o.estimate.parameters.rs, o.estimate.parameters.kappa, o.estimate.parameters.voltageFactor,
+                100 * o.estimated.all, 100 * o.estimated.bright, 100 * o.estimated.dim, 100 * o.estimate.spreadBefore,
                 100 * o.estimate.spreadAfter);
 }
 
@@ -80,11 +81,10 @@ TEST_P(AnalysisAccuracy, EstimatedParametersMeetTheTrueStcPower)
         Report(noise > 0 ? "noisy" : "exact", procedure, o);
         EXPECT_TRUE(o.estimate.rs.determined());
         EXPECT_EQ(o.estimate.kappa.determined(), procedure != StcProcedure::Four);
+        EXPECT_EQ(o.estimate.voltageFactor.determined(), procedure == StcProcedure::Two);
         EXPECT_LT(o.estimate.spreadAfter, o.estimate.spreadBefore / 3) << "procedure " << int(procedure);
         EXPECT_LT(o.estimated.dim, o.byDefault.dim / 2) << "procedure " << int(procedure);
-        // Procedure 2 scales its temperature term of the voltage by the
-        // measured Voc, which no choice of Rs' and kappa' undoes over 50 degC.
-        EXPECT_LE(o.estimated.bright, procedure == StcProcedure::Two ? 0.025 : 0.01) << "procedure " << int(procedure);
+        EXPECT_LE(o.estimated.bright, 0.01) << "procedure " << int(procedure);
     }
 }
 

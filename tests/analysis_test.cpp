@@ -161,6 +161,10 @@ TEST(StcProcedures, ProceduresTwoAndFourMoveEveryPointByTheirFormulas)
         }
         EXPECT_EQ(out[400].Current, 0.0);
     }
+    // At zero current procedure 2 moves the voltage by its shift alone.
+    EXPECT_NEAR(Procedure2OpenCircuitVoltage(Straight(500, 25), two), 40 + 40 * 0.06 * std::log(2.0), 1e-12);
+    EXPECT_NEAR(Procedure2OpenCircuitVoltage(Straight(1000, 45), two), 40 + 40 * (-0.003 * -20), 1e-12);
+    EXPECT_TRUE(std::isnan(Procedure2OpenCircuitVoltage(Straight(0, 25), two)));
     // No irradiance measured: every point is (0, 0), as on loading.
     for (ProcedureParameters p : {two, four}) {
         const Curve out = ConvertRecord(Straight(0, 25), p);
@@ -224,6 +228,38 @@ TEST(StcEstimation, SaysWhatTheRecordsCannotDetermine)
     e = EstimateParameters(oneTemperature, start);
     EXPECT_TRUE(e.rs.determined());
     EXPECT_EQ(e.kappa.why, Undetermined::NotInProcedure);
+
+    // Procedure 2's irradiance correction factor a of Voc: from the records
+    // at one temperature, where it makes their Voc agree when translated in
+    // irradiance alone; not from records at one irradiance, which leave it as
+    // it was.
+    const auto vocSpread = [](std::vector<MeasurementRecord> records, const ProcedureParameters &p) {
+        std::vector<double> voc;
+        for (MeasurementRecord &r : records) {
+            r.Characteristics[T].Stc = 40.0;
+            voc.push_back(Procedure2OpenCircuitVoltage(r, p));
+        }
+        return RelativeSpread(voc);
+    };
+    start = ParametersFromRecords(oneTemperature, StcProcedure::Two);
+    start.rs = 0.0;
+    start.voltageFactor = 0.1;
+    e = EstimateParameters(oneIrradiance, start);
+    EXPECT_FALSE(e.voltageFactor.determined());
+    EXPECT_EQ(e.voltageFactor.why, Undetermined::OneIrradiance);
+    EXPECT_EQ(e.parameters.voltageFactor, 0.1);
+    EXPECT_TRUE(e.kappa.determined());
+    e = EstimateParameters(oneTemperature, start);
+    ASSERT_TRUE(e.voltageFactor.determined());
+    EXPECT_EQ(e.voltageFactor.method, EstimateMethod::StandardRule);
+    EXPECT_EQ(e.voltageFactor.records, 4);
+    EXPECT_EQ(e.parameters.voltageFactor, e.voltageFactor.value);
+    // The module's n Ns kT/q over its Voc at 40 degC is about 0.055.
+    EXPECT_NEAR(e.voltageFactor.value, 0.057, 0.006);
+    EXPECT_LT(vocSpread(oneTemperature, e.parameters), vocSpread(oneTemperature, start) / 5);
+    EXPECT_TRUE(e.rs.determined());
+    start.procedure = StcProcedure::One;
+    EXPECT_EQ(EstimateParameters(oneTemperature, start).voltageFactor.why, Undetermined::NotInProcedure);
 
     // A record without irradiance carries no weight.
     std::vector<MeasurementRecord> withDark = oneTemperature;

@@ -64,11 +64,13 @@ TEST_P(AnalysisLook, EveryProcedureAfterEstimate)
         EXPECT_FALSE(tab.EstimateText->toPlainText().isEmpty());
     }
     if (GetParam().offset != 0) {
-        EXPECT_EQ(window.windowTitle(), "STC解析");
+        EXPECT_EQ(window.windowTitle(), "記録の解析");
         EXPECT_EQ(window.Tabs->tabText(0), "STC換算");
+        EXPECT_EQ(window.Tabs->tabText(1), "期待カーブ");
         EXPECT_EQ(tab.EstimateButton->text(), "推定");
     } else {
-        EXPECT_EQ(window.windowTitle(), "STC Analysis");
+        EXPECT_EQ(window.windowTitle(), "Record Analysis");
+        EXPECT_EQ(window.Tabs->tabText(1), "Expected Curve");
         EXPECT_EQ(tab.Grid->horizontalHeaderItem(7)->text(), "Pmax (stc, analysis)[W]");
     }
     SetLanguageOffset(kEnglishOffset);
@@ -125,7 +127,7 @@ TEST(AnalysisWindow, UnreadableFilesAreNamedOnceAndNoneReadableOpensNothing)
     EXPECT_EQ(app.messages.size(), 1);
 }
 
-TEST(AnalysisWindow, EstimateFillsRsAndKappaAndFlattensTheDay)
+TEST(AnalysisWindow, EstimateFillsItsParametersAndFlattensTheDay)
 {
     TempDir dir;
     frmAnalysis window(nullptr, DayRecords(dir), PvParameters{});
@@ -137,9 +139,22 @@ TEST(AnalysisWindow, EstimateFillsRsAndKappaAndFlattensTheDay)
     EXPECT_NEAR(NumericValue(tab.RsBox->text()), 0.35, 0.02);
     EXPECT_LT(tab.CurrentTable().spread, before / 10);
     EXPECT_TRUE(tab.EstimateText->toPlainText().contains("Rs'"));
+    EXPECT_FALSE(tab.EstimateText->toPlainText().contains("Voc irradiance factor a:")) << "procedure 1 has no a";
+
+    // Procedure 2 estimates its irradiance correction factor a as well and
+    // puts it in its box.
+    tab.ProcedureBox->setCurrentIndex(1);
+    tab.EstimateButton->click();
+    ASSERT_TRUE(tab.LastEstimate().has_value());
+    const ParameterEstimate &a = tab.LastEstimate()->voltageFactor;
+    ASSERT_TRUE(a.determined());
+    EXPECT_EQ(NumericValue(tab.VocFactorBox->text()), NumericValue(QString::number(a.value, 'g', 6)));
+    EXPECT_NE(tab.VocFactorBox->text(), "0.06");
+    EXPECT_TRUE(tab.EstimateText->toPlainText().contains("Voc irradiance factor a: " + QString::number(a.value, 'g', 6)))
+        << tab.EstimateText->toPlainText().toStdString();
 }
 
-TEST(AnalysisWindow, EstimateOnOneIrradianceSaysRsCannotBeDetermined)
+TEST(AnalysisWindow, EstimateOnOneIrradianceSaysRsAndACannotBeDetermined)
 {
     TempDir dir;
     frmAnalysis window(nullptr, OneIrradianceRecords(dir), PvParameters{});
@@ -152,6 +167,13 @@ TEST(AnalysisWindow, EstimateOnOneIrradianceSaysRsCannotBeDetermined)
     EXPECT_EQ(tab.RsBox->text(), rsBefore) << "no number put in its place";
     EXPECT_TRUE(tab.EstimateText->toPlainText().contains(UiText(6439))) << tab.EstimateText->toPlainText().toStdString();
     EXPECT_TRUE(tab.LastEstimate()->kappa.determined());
+
+    tab.ProcedureBox->setCurrentIndex(1);
+    const QString aBefore = tab.VocFactorBox->text();
+    tab.Estimate();
+    EXPECT_EQ(tab.LastEstimate()->voltageFactor.why, Undetermined::OneIrradiance);
+    EXPECT_EQ(tab.VocFactorBox->text(), aBefore);
+    EXPECT_TRUE(tab.EstimateText->toPlainText().contains(UiText(6449).arg(UiText(6439))));
 }
 
 TEST(AnalysisWindow, SavesCsvGraphAndAParameterFileForTheInstrument)

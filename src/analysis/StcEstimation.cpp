@@ -27,51 +27,40 @@ namespace {
 double IrradianceOf(const MeasurementRecord &r) { return r.Characteristics[Er].Measured; }
 double TemperatureOf(const MeasurementRecord &r) { return r.Characteristics[T].Measured; }
 
-// The free parameters of one fit: which of Rs' and kappa' move.
-struct Fit {
-    bool rs = false;
-    bool kappa = false;
-    int dimensions() const { return int(rs) + int(kappa); }
+// What a fit makes agree between the records.
+enum class Measure { MaxPower, OpenCircuitVoltage };
+
+// One parameter a fit moves, within its physical bounds.
+struct FreeParameter {
+    double ProcedureParameters::*field;
+    double lower, upper;
 };
 
-class Objective {
-public:
-    Objective(const std::vector<const MeasurementRecord *> &records, ProcedureParameters base)
-        : m_records(records), m_base(base)
-    {
-    }
-    ProcedureParameters with(const Fit &fit, const std::vector<double> &x) const
-    {
-        ProcedureParameters p = m_base;
-        std::size_t k = 0;
-        if (fit.rs)
-            p.rs = x[k++];
-        if (fit.kappa)
-            p.kappa = x[k++];
-        return p;
-    }
-    double spread(const ProcedureParameters &p) const
-    {
-        std::vector<double> powers;
-        powers.reserve(m_records.size());
-        for (const MeasurementRecord *r : m_records)
-            powers.push_back(CurveMaxPower(ConvertRecord(*r, p)));
-        return RelativeSpread(powers);
-    }
+double MeasureOf(const MeasurementRecord &r, const ProcedureParameters &p, Measure measure)
+{
+    return measure == Measure::MaxPower ? CurveMaxPower(ConvertRecord(r, p)) : Procedure2OpenCircuitVoltage(r, p);
+}
 
-private:
-    const std::vector<const MeasurementRecord *> &m_records;
-    ProcedureParameters m_base;
-};
+double SpreadOf(const std::vector<const MeasurementRecord *> &records, const ProcedureParameters &p,
+                Measure measure = Measure::MaxPower)
+{
+    std::vector<double> values;
+    values.reserve(records.size());
+    for (const MeasurementRecord *r : records)
+        values.push_back(MeasureOf(*r, p, measure));
+    return RelativeSpread(values);
+}
 
+// Physical bounds. Rs' from the device's characteristic resistance Voc / Isc:
+// between 0 and half of it (per module), |kappa'| up to 1 % of it per degree.
+// a = n k T / (q Voc per cell): up to 0.2 covers an ideality factor of 2
+// down to 0.26 V per cell.
 struct Bounds {
     double rsMax = 0.0;
     double kappaMax = 0.0;
+    static constexpr double voltageFactorMax = 0.2;
 };
 
-// Physical bounds from the device's characteristic resistance Voc / Isc:
-// Rs' between 0 and half of it (per module), |kappa'| up to 1 % of it per
-// degree.
 Bounds BoundsOf(const std::vector<const MeasurementRecord *> &records, const ProcedureParameters &p)
 {
     const MeasurementRecord *brightest = *std::max_element(
@@ -85,35 +74,39 @@ Bounds BoundsOf(const std::vector<const MeasurementRecord *> &records, const Pro
     return {0.5 * perModule, 0.01 * resistance};
 }
 
-// Minimises the spread over the free parameters: a global search over the
-// bounds, then a local refinement from its best point.
-ProcedureParameters Minimise(const Objective &objective, const Fit &fit, const Bounds &bounds,
-                             const ProcedureParameters &start)
+// Minimises the spread of `measure` over the free parameters: a global search
+// over the bounds, then a local refinement from its best point.
+ProcedureParameters Minimise(const std::vector<const MeasurementRecord *> &records, Measure measure,
+                             const std::vector<FreeParameter> &free, const ProcedureParameters &start)
 {
-    const unsigned n = unsigned(fit.dimensions());
-    std::vector<double> lower, upper, x;
-    if (fit.rs) {
-        lower.push_back(0.0);
-        upper.push_back(bounds.rsMax);
-        x.push_back(std::clamp(start.rs, 0.0, bounds.rsMax));
+    const unsigned n = unsigned(free.size());
+    std::vector<double> lower, upper, x, steps, tolerances;
+    for (const FreeParameter &f : free) {
+        lower.push_back(f.lower);
+        upper.push_back(f.upper);
+        x.push_back(std::clamp(start.*f.field, f.lower, f.upper));
+        steps.push_back((f.upper - f.lower) * 0.01);
+        tolerances.push_back((f.upper - f.lower) * 1e-7);
     }
-    if (fit.kappa) {
-        lower.push_back(-bounds.kappaMax);
-        upper.push_back(bounds.kappaMax);
-        x.push_back(std::clamp(start.kappa, -bounds.kappaMax, bounds.kappaMax));
-    }
-    auto function = [](const std::vector<double> &v, std::vector<double> &, void *data) {
-        const auto *self = static_cast<const std::pair<const Objective *, const Fit *> *>(data);
-        const double s = self->first->spread(self->first->with(*self->second, v));
+    const auto with = [&](const std::vector<double> &v) {
+        ProcedureParameters p = start;
+        for (std::size_t k = 0; k < free.size(); ++k)
+            p.*free[k].field = v[k];
+        return p;
+    };
+    std::function<double(const std::vector<double> &)> objective = [&](const std::vector<double> &v) {
+        const double s = SpreadOf(records, with(v), measure);
         return std::isfinite(s) ? s : 1e9;
     };
-    std::pair<const Objective *, const Fit *> data{&objective, &fit};
+    auto function = [](const std::vector<double> &v, std::vector<double> &, void *data) {
+        return (*static_cast<std::function<double(const std::vector<double> &)> *>(data))(v);
+    };
     double best = 0.0;
 
     nlopt::opt global(nlopt::GN_DIRECT_L, n);
     global.set_lower_bounds(lower);
     global.set_upper_bounds(upper);
-    global.set_min_objective(function, &data);
+    global.set_min_objective(function, &objective);
     global.set_maxeval(150 * int(n));
     try {
         global.optimize(x, best);
@@ -123,16 +116,7 @@ ProcedureParameters Minimise(const Objective &objective, const Fit &fit, const B
     nlopt::opt local(nlopt::LN_SBPLX, n);
     local.set_lower_bounds(lower);
     local.set_upper_bounds(upper);
-    local.set_min_objective(function, &data);
-    std::vector<double> steps, tolerances;
-    if (fit.rs) {
-        steps.push_back(bounds.rsMax * 0.01);
-        tolerances.push_back(bounds.rsMax * 1e-7);
-    }
-    if (fit.kappa) {
-        steps.push_back(bounds.kappaMax * 0.01);
-        tolerances.push_back(bounds.kappaMax * 1e-7);
-    }
+    local.set_min_objective(function, &objective);
     local.set_initial_step(steps);
     local.set_xtol_abs(tolerances);
     local.set_ftol_abs(1e-12);
@@ -141,15 +125,15 @@ ProcedureParameters Minimise(const Objective &objective, const Fit &fit, const B
         local.optimize(x, best);
     } catch (const std::exception &) {
     }
-    return objective.with(fit, x);
+    return with(x);
 }
 
 // The largest group of records that lie within `width` of each other by
-// `key` (relative when `relative`) and whose `other` values vary enough.
+// `key` (relative when `relative`) and that `suits`.
 std::vector<const MeasurementRecord *> LargestGroup(const std::vector<const MeasurementRecord *> &records,
                                                     const std::function<double(const MeasurementRecord &)> &key,
                                                     double width, bool relative,
-                                                    const std::function<bool(const std::vector<const MeasurementRecord *> &)> &varied,
+                                                    const std::function<bool(const std::vector<const MeasurementRecord *> &)> &suits,
                                                     int minRecords)
 {
     std::vector<const MeasurementRecord *> sorted = records;
@@ -162,10 +146,36 @@ std::vector<const MeasurementRecord *> LargestGroup(const std::vector<const Meas
         std::vector<const MeasurementRecord *> group;
         for (std::size_t j = i; j < sorted.size() && key(*sorted[j]) <= to; ++j)
             group.push_back(sorted[j]);
-        if (int(group.size()) >= minRecords && group.size() > best.size() && varied(group))
+        if (int(group.size()) >= minRecords && group.size() > best.size() && suits(group))
             best = std::move(group);
     }
     return best;
+}
+
+// Copies of a group's records at near-equal temperature with the group's
+// mean temperature as their target: translated in irradiance alone, as the
+// standard's curves at one temperature.
+std::vector<MeasurementRecord> AtGroupTemperature(const std::vector<const MeasurementRecord *> &group)
+{
+    double mean = 0.0;
+    for (const MeasurementRecord *r : group)
+        mean += TemperatureOf(*r);
+    mean /= double(group.size());
+    std::vector<MeasurementRecord> out;
+    out.reserve(group.size());
+    for (const MeasurementRecord *r : group) {
+        out.push_back(*r);
+        out.back().Characteristics[T].Stc = mean;
+    }
+    return out;
+}
+
+std::vector<const MeasurementRecord *> Pointers(const std::vector<MeasurementRecord> &records)
+{
+    std::vector<const MeasurementRecord *> out;
+    for (const MeasurementRecord &r : records)
+        out.push_back(&r);
+    return out;
 }
 
 double IrradianceRatio(const std::vector<const MeasurementRecord *> &records)
@@ -207,59 +217,93 @@ EstimationResult EstimateParameters(const std::vector<MeasurementRecord> &record
             usable.push_back(&r);
     }
     result.recordsUsed = int(usable.size());
-    const Objective all(usable, start);
-    result.spreadBefore = all.spread(start);
+    result.spreadBefore = SpreadOf(usable, start);
     result.spreadAfter = result.spreadBefore;
 
-    if (!start.usesKappa())
-        result.kappa.why = Undetermined::NotInProcedure;
-    if (int(usable.size()) < limits.minRecords) {
-        result.rs.why = Undetermined::TooFewRecords;
-        if (start.usesKappa())
-            result.kappa.why = Undetermined::TooFewRecords;
+    // Each parameter with its side of the records: set by irradiance (rule:
+    // near-equal temperature) or by temperature (near-equal irradiance).
+    struct Slot {
+        ParameterEstimate *estimate;
+        double ProcedureParameters::*field;
+        bool inProcedure;
+        bool byIrradiance;
+        Measure measure;
+    };
+    const bool two = start.procedure == StcProcedure::Two;
+    // a first: it alone acts at zero current; Rs' and kappa' are then
+    // fitted on top of it.
+    const Slot steps[] = {
+        {&result.voltageFactor, &ProcedureParameters::voltageFactor, two, true, Measure::OpenCircuitVoltage},
+        {&result.rs, &ProcedureParameters::rs, true, true, Measure::MaxPower},
+        {&result.kappa, &ProcedureParameters::kappa, start.usesKappa(), false, Measure::MaxPower},
+    };
+    const bool tooFew = int(usable.size()) < limits.minRecords;
+    const bool oneIrradiance = !tooFew && IrradianceRatio(usable) < limits.minIrradianceRatio;
+    const bool oneTemperature = !tooFew && TemperatureSpan(usable) < limits.minTemperatureSpan;
+    for (const Slot &s : steps)
+        s.estimate->why = !s.inProcedure ? Undetermined::NotInProcedure
+                          : tooFew       ? Undetermined::TooFewRecords
+                          : s.byIrradiance && oneIrradiance   ? Undetermined::OneIrradiance
+                          : !s.byIrradiance && oneTemperature ? Undetermined::OneTemperature
+                                                              : Undetermined::None;
+    if (tooFew)
         return result;
-    }
-    if (IrradianceRatio(usable) < limits.minIrradianceRatio)
-        result.rs.why = Undetermined::OneIrradiance;
-    if (start.usesKappa() && TemperatureSpan(usable) < limits.minTemperatureSpan)
-        result.kappa.why = Undetermined::OneTemperature;
-    const bool rsOpen = result.rs.why == Undetermined::None;
-    const bool kappaOpen = result.kappa.why == Undetermined::None;
 
     const Bounds bounds = BoundsOf(usable, start);
-    ProcedureParameters current = start;
+    const auto freeParameter = [&](double ProcedureParameters::*field) {
+        if (field == &ProcedureParameters::rs)
+            return FreeParameter{field, 0.0, bounds.rsMax};
+        if (field == &ProcedureParameters::kappa)
+            return FreeParameter{field, -bounds.kappaMax, bounds.kappaMax};
+        return FreeParameter{field, 0.0, Bounds::voltageFactorMax};
+    };
+    const auto irradianceGroup = LargestGroup(
+        usable, TemperatureOf, limits.groupTemperatureWidth, false,
+        [&](const auto &g) { return IrradianceRatio(g) >= limits.groupMinIrradianceRatio; }, limits.minRecords);
+    // Procedure 2 scales its temperature term by the measured Voc, which
+    // falls as the module warms: the error it leaves grows faster than
+    // linearly with the distance from the target temperature, and a kappa'
+    // taken from the slope of one group far from it does not carry over.
+    // There kappa' is fitted over the whole temperature range of the
+    // records, on top of the a and Rs' of the rule.
+    const auto temperatureGroup =
+        two ? std::vector<const MeasurementRecord *>{}
+            : LargestGroup(
+                  usable, IrradianceOf, limits.groupIrradianceWidth, true,
+                  [&](const auto &g) { return TemperatureSpan(g) >= limits.groupMinTemperatureSpan; },
+                  limits.minRecords);
 
-    // The standard's rule for Rs': near-equal temperature, varied irradiance.
-    if (rsOpen) {
-        const auto group = LargestGroup(
-            usable, TemperatureOf, limits.groupTemperatureWidth, false,
-            [&](const auto &g) { return IrradianceRatio(g) >= limits.groupMinIrradianceRatio; }, limits.minRecords);
-        if (!group.empty()) {
-            current = Minimise(Objective(group, current), Fit{true, false}, bounds, current);
-            result.rs = {EstimateMethod::StandardRule, Undetermined::None, current.rs, int(group.size())};
-        }
+    // Procedure 2's temperature term also differs between records at one
+    // temperature, by their Voc: its irradiance group is translated in
+    // irradiance alone, so that a and Rs' do not take it up.
+    const std::vector<MeasurementRecord> irradianceGroupAtItsTemperature =
+        two && !irradianceGroup.empty() ? AtGroupTemperature(irradianceGroup) : std::vector<MeasurementRecord>{};
+    const auto irradianceRule = two ? Pointers(irradianceGroupAtItsTemperature) : irradianceGroup;
+
+    ProcedureParameters current = start;
+    // The standard's rules, one parameter at a time on its own group.
+    for (const Slot &s : steps) {
+        const auto &group = s.byIrradiance ? irradianceRule : temperatureGroup;
+        if (s.estimate->why != Undetermined::None || group.empty())
+            continue;
+        current = Minimise(group, s.measure, {freeParameter(s.field)}, current);
+        *s.estimate = {EstimateMethod::StandardRule, Undetermined::None, current.*s.field, int(group.size())};
     }
-    // The rule for kappa': near-equal irradiance, varied temperature.
-    if (kappaOpen) {
-        const auto group = LargestGroup(
-            usable, IrradianceOf, limits.groupIrradianceWidth, true,
-            [&](const auto &g) { return TemperatureSpan(g) >= limits.groupMinTemperatureSpan; }, limits.minRecords);
-        if (!group.empty()) {
-            current = Minimise(Objective(group, current), Fit{false, true}, bounds, current);
-            result.kappa = {EstimateMethod::StandardRule, Undetermined::None, current.kappa, int(group.size())};
-        }
-    }
-    // What the groups left open: one fit over every usable record.
-    const Fit joint{rsOpen && !result.rs.determined(), kappaOpen && !result.kappa.determined()};
-    if (joint.dimensions() > 0) {
-        current = Minimise(Objective(usable, current), joint, bounds, current);
-        if (joint.rs)
-            result.rs = {EstimateMethod::JointFit, Undetermined::None, current.rs, int(usable.size())};
-        if (joint.kappa)
-            result.kappa = {EstimateMethod::JointFit, Undetermined::None, current.kappa, int(usable.size())};
+    // What the groups left open: one fit over every usable record per measure.
+    for (Measure measure : {Measure::OpenCircuitVoltage, Measure::MaxPower}) {
+        std::vector<FreeParameter> joint;
+        for (const Slot &s : steps)
+            if (s.measure == measure && s.estimate->why == Undetermined::None && !s.estimate->determined())
+                joint.push_back(freeParameter(s.field));
+        if (joint.empty())
+            continue;
+        current = Minimise(usable, measure, joint, current);
+        for (const Slot &s : steps)
+            if (s.measure == measure && s.estimate->why == Undetermined::None && !s.estimate->determined())
+                *s.estimate = {EstimateMethod::JointFit, Undetermined::None, current.*s.field, int(usable.size())};
     }
     result.parameters = current;
-    result.spreadAfter = all.spread(current);
+    result.spreadAfter = SpreadOf(usable, current);
     return result;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// Rs' and kappa' estimated from the user's own records of one device: the
-// values, within physical bounds, that make the maximum power at standard
-// test conditions of all the records agree best (least relative spread).
-// Where the records allow, the standard's rules are followed: Rs' from
-// records at different irradiance and near-equal temperature, kappa' from
-// records at different temperature and near-equal irradiance; what they do
-// not settle is fitted jointly over every usable record. A parameter the
-// records cannot determine is reported as such, never as a number.
+// Correction parameters estimated from the user's own records of one device:
+// the values, within physical bounds, that make the records agree best at
+// standard test conditions (least relative spread). Rs' and kappa' make the
+// maximum power agree; procedure 2's irradiance correction factor a of Voc
+// makes the open-circuit voltage agree, the one quantity it moves alone.
+// Where the records allow, the standard's rules are followed: a, then Rs',
+// from records at different irradiance and near-equal temperature, kappa'
+// (procedure 1) from records at different temperature and near-equal
+// irradiance; what they do not settle is fitted jointly over every usable
+// record, as is procedure 2's kappa' always. A parameter the records cannot
+// determine is reported as such, never as a number.
 
 #include "analysis/StcProcedures.h"
 
@@ -38,7 +41,7 @@ struct ParameterEstimate {
 
 struct EstimationLimits {
     double minIrradiance = 100.0;      // W/m^2: darker records are left out
-    double minIrradianceRatio = 1.2;   // highest / lowest for Rs' to be determined
+    double minIrradianceRatio = 1.2;   // highest / lowest for Rs' and a to be determined
     double minTemperatureSpan = 5.0;   // degC for kappa' to be determined
     // The standard's groups.
     double groupTemperatureWidth = 4.0;     // degC
@@ -50,6 +53,7 @@ struct EstimationLimits {
 
 struct EstimationResult {
     ParameterEstimate rs, kappa;
+    ParameterEstimate voltageFactor;   // a (procedure 2)
     // The starting parameters with every determined value put in.
     ProcedureParameters parameters;
     double spreadBefore = 0.0;   // relative standard deviation of STC Pmax

@@ -79,6 +79,11 @@ void Store(CurvePoint &out, double current, double voltage)
     out.Voltage = ok ? voltage : 0.0;
 }
 
+double Procedure2VoltageShift(const Conditions &c, const ProcedureParameters &p)
+{
+    return c.voc1 * (p.betaRel * (c.t2 - c.t1) + p.voltageFactor * std::log(c.g2 / c.g1));
+}
+
 void ConvertProcedure2(const MeasurementRecord &record, const ProcedureParameters &p, Curve &out)
 {
     const Conditions c = ConditionsOf(record, p);
@@ -86,7 +91,7 @@ void ConvertProcedure2(const MeasurementRecord &record, const ProcedureParameter
     const double dT = c.t2 - c.t1;
     const bool valid = c.g1 > 0.0 && c.g2 > 0.0;
     const double currentFactor = (1.0 + p.alphaRel * dT) * c.g2 / c.g1;
-    const double voltageShift = c.voc1 * (p.betaRel * dT + p.voltageFactor * std::log(c.g2 / c.g1));
+    const double voltageShift = Procedure2VoltageShift(c, p);
     for (int i = 0; i < kCurvePointCount; ++i) {
         const double i1 = record.RawCurve[i].Current;
         const double i2 = i1 * currentFactor;
@@ -137,6 +142,12 @@ Curve ConvertRecord(const MeasurementRecord &record, const ProcedureParameters &
         break;
     }
     return out;
+}
+
+double Procedure2OpenCircuitVoltage(const MeasurementRecord &record, const ProcedureParameters &p)
+{
+    const Conditions c = ConditionsOf(record, p);
+    return c.g1 > 0.0 && c.g2 > 0.0 ? c.voc1 + Procedure2VoltageShift(c, p) : NAN;
 }
 
 double CurveMaxPower(const Curve &curve)

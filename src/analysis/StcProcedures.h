@@ -52,6 +52,11 @@ ProcedureParameters ParametersFromRecords(const std::vector<MeasurementRecord> &
 // cannot be computed is (0, 0), as on loading.
 Curve ConvertRecord(const MeasurementRecord &record, const ProcedureParameters &parameters);
 
+// The record's open-circuit voltage at its target conditions by procedure 2:
+// at zero current only the temperature and irradiance terms move the
+// voltage, so Rs' and kappa' play no part. NaN without irradiance.
+double Procedure2OpenCircuitVoltage(const MeasurementRecord &record, const ProcedureParameters &parameters);
+
 // Maximum power of points 0..399: the vertex of a least-squares parabola
 // through the best point and four neighbours on either side, or the best
 // point's power where no such vertex lies among them; 0 for a curve

@@ -1,5 +1,5 @@
 // analyse: the records' maximum power at standard test conditions by a
-// correction procedure, optionally with Rs' and kappa' estimated from the
+// correction procedure, optionally with its parameters estimated from the
 // records, as one JSON object (a per-record array inside).
 
 #include "analysis/AnalysisTable.h"
@@ -134,6 +134,7 @@ int runAnalyse(CliArgs &args)
         const EstimationResult result = EstimateParameters(loaded.records, parameters);
         out.insert("estimate", QJsonObject{{"rs", EstimateJson(result.rs)},
                                            {"kappa", EstimateJson(result.kappa)},
+                                           {"vocFactor", EstimateJson(result.voltageFactor)},
                                            {"spreadBefore", Number(result.spreadBefore)},
                                            {"spreadAfter", Number(result.spreadAfter)},
                                            {"recordsUsed", result.recordsUsed}});

@@ -104,15 +104,15 @@ frmAnalysisStcTab::frmAnalysisStcTab(QWidget *parent, const std::vector<Measurem
     SetTextId(SaveParameterButton, 6432);
     EstimateText = new QPlainTextEdit(this);
     EstimateText->setReadOnly(true);
-    EstimateText->setFixedHeight(6 * fontMetrics().lineSpacing());
+    EstimateText->setMinimumHeight(6 * fontMetrics().lineSpacing());
     SpreadLabel = new QLabel(this);
     SpreadLabel->setWordWrap(true);
 
     auto *left = new QVBoxLayout;
     left->addWidget(settings);
     left->addWidget(EstimateButton);
-    left->addWidget(EstimateText);
-    left->addStretch(1);
+    // The outcome takes the free height: procedure 2 reports three values.
+    left->addWidget(EstimateText, 1);
     left->addWidget(SaveCsvButton);
     left->addWidget(SaveGraphButton);
     left->addWidget(SaveParameterButton);
@@ -258,6 +258,8 @@ void frmAnalysisStcTab::showEstimate()
     QStringList lines{UiText(6435).arg(EstimateOutcome(e.rs))};
     if (Parameters().usesKappa())
         lines << UiText(6436).arg(EstimateOutcome(e.kappa));
+    if (Parameters().procedure == StcProcedure::Two)
+        lines << UiText(6449).arg(EstimateOutcome(e.voltageFactor));
     lines << UiText(6443)
                  .arg(e.recordsUsed)
                  .arg(m_records.size())
