@@ -296,7 +296,6 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
 
     const std::int64_t settledBefore = nowNanoseconds() - kSettleNanoseconds;
     const NativeString path = NativeFolder(dataFolder);
-    DataFolderHandle handle(path);
     // A known folder is listed with its stamps (most of its files are
     // known); the files of a new one take theirs when they are read.
     const bool stampsListed = kListingHasStamps || !m_files.empty();
@@ -337,6 +336,7 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
     std::vector<File> next;
     next.reserve(listed.size());
     DataLineReader reader;
+    DataFolderHandle handle(path);
     auto readFile = [&](ListedFile &l, const File *known) {
         File &file = next.emplace_back();
         file.stamp = l.stamp;
