@@ -1,6 +1,7 @@
 // The folder index, the day-list rule, selections and the header-click sort.
 
 #include "data/DataFile.h"
+#include "data/DataFolderScan.h"
 #include "data/DataIndex.h"
 #include "common/UiText.h"
 #include "support/DataFileFixture.h"
@@ -153,6 +154,28 @@ TEST(ScanDataFolder, IndexesEveryFileWhateverTheirNumber)
     ScanDataFolder(dir.path(), index, flags);
     ASSERT_EQ(index.size(), 10001);
     EXPECT_EQ(index.Entries.back().FileName, QStringLiteral("00000000000010000.VDF"));
+}
+
+TEST(ScanDataFolder, IndexOrderIsByNameWithoutCase)
+{
+    // The sort of a listing and the comparison the cache merges by must agree,
+    // also past the characters the sort packs into numbers.
+    const std::vector<NativeString> expected{
+        "1.VDF", "20130521143005007.VDF", "20130521143005007_long_name_a.VDF", "20130521143005007_long_name_B.VDF",
+        "20130521143005007_long_name_b.VDF", "A.VDF", "a.VDF", "ab.VDF", "B.vdf", "\xC3\xA9.VDF", "\xE6\xB8\xAC.VDF"};
+    std::vector<ListedFile> files;
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it)
+        files.push_back({*it, {}});
+    std::swap(files[2], files[7]);
+    SortIndexOrder(files);
+    std::vector<NativeString> sorted;
+    for (const ListedFile &f : files)
+        sorted.push_back(f.name);
+    EXPECT_EQ(sorted, expected);
+    for (size_t k = 1; k < expected.size(); ++k) {
+        EXPECT_TRUE(IndexOrderLess(expected[k - 1], expected[k])) << k;
+        EXPECT_FALSE(IndexOrderLess(expected[k], expected[k - 1])) << k;
+    }
 }
 
 TEST(FillDayList, DateSpanIrradianceAndNameRules)

@@ -5,6 +5,7 @@
 #include "data/DataFile.h"
 #include "data/DataIndex.h"
 #include "data/DataIndexCache.h"
+#include "settings/TextEncoding.h"
 #include "support/DataFileFixture.h"
 #include "support/TempDir.h"
 
@@ -156,6 +157,39 @@ TEST(DataIndexCache, AFileChangedJustBeforeTheScanIsReadAgain)
     EXPECT_EQ(other.LastScan().read, 1);
 }
 
+TEST(DataIndexCache, NamesBeyondAsciiKeepTheCacheInOrder)
+{
+    // The cache file is trusted only in index order; names with bytes beyond
+    // ASCII must come out of the scan in the order the check expects.
+    TempDir data, cacheHome;
+    const QStringList names{QStringLiteral("Z.VDF"), QStringLiteral("é.VDF"), QStringLiteral("測定.vdf"),
+                            QStringLiteral("a.VDF"), QStringLiteral("20130521000000001.VDF")};
+    auto write = [&](const QString &name) {
+        RecordValues v;
+        v.DeviceName = name;
+        test::WriteDataFileFixture(data.path(), v, name);
+        QFile f(data.file(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(kLongAgo, QFileDevice::FileModificationTime));
+    };
+    for (const QString &name : names)
+        write(name);
+    DataIndexCache first(cacheHome.path());
+    EXPECT_EQ(cachedScan(data.path(), first), plainScan(data.path()));
+    DataIndexCache second(cacheHome.path());
+    EXPECT_EQ(cachedScan(data.path(), second), plainScan(data.path()));
+    EXPECT_TRUE(second.LastScan().loaded);
+    EXPECT_EQ(second.LastScan().read, 0);
+    // New names merged among the known ones.
+    write(QStringLiteral("ä.VDF"));
+    write(QStringLiteral("b.VDF"));
+    EXPECT_EQ(cachedScan(data.path(), second), plainScan(data.path()));
+    EXPECT_EQ(second.LastScan().read, 2);
+    DataIndexCache third(cacheHome.path());
+    EXPECT_EQ(cachedScan(data.path(), third), plainScan(data.path()));
+    EXPECT_TRUE(third.LastScan().loaded);
+}
+
 TEST(DataIndexCache, DamagedForeignOrOutdatedCacheIsRebuilt)
 {
     TempDir data, otherData, cacheHome;
@@ -181,6 +215,7 @@ TEST(DataIndexCache, DamagedForeignOrOutdatedCacheIsRebuilt)
         {"one byte changed", [](QByteArray b) { b[b.size() - 20] = char(b[b.size() - 20] ^ 0x20); return b; }},
         {"trailing bytes", [](QByteArray b) { return b + "x"; }},
         {"another version", [](QByteArray b) { b[8] = char(b[8] + 1); return b; }},
+        {"an earlier version", [](QByteArray b) { b[8] = char(b[8] - 1); return b; }},
         {"another folder's", [&](QByteArray) { return foreign; }},
         {"not a cache", [](QByteArray) { return QByteArray("VT27IDX\0garbage garbage garbage garbage", 40); }},
         {"huge count", [](QByteArray b) { const int at = 8 + 4 + 4 + int(qFromLittleEndian<quint32>(b.constData() + 12));
@@ -294,4 +329,18 @@ TEST(DataFileEncoding, ScanAndLoadReadANameAlike)
         EXPECT_EQ(record.DeviceName, c.listed) << c.what;
         EXPECT_EQ(record.Location, c.located) << c.what;
     }
+}
+
+TEST(DataFileEncoding, BytesDecodeAlikeOnlyWhenBothDecodingsAgree)
+{
+    // Every byte value at every place of a line, within and after the
+    // stretches checked eight at a time.
+    const QByteArray line = "1,Voc,21.453\r\n2,Isc,8.1";
+    for (int b = 0; b < 256; ++b)
+        for (qsizetype at = 0; at < line.size(); ++at) {
+            QByteArray bytes = line;
+            bytes[at] = char(b);
+            const bool agree = IsAscii(bytes) && DecodeAs(bytes, TextEncoding::ShiftJis) == DecodeAs(bytes, TextEncoding::Utf8);
+            ASSERT_EQ(DecodesAlike(bytes), agree) << "byte " << b << " at " << at;
+        }
 }

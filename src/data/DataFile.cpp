@@ -152,7 +152,16 @@ bool DataLineReader::openHeadAt(int folderFd, const char *name, int maxLines)
     const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = readHead(
+    const bool ok = readHeadFrom(fd, maxLines);
+    ::close(fd);
+    return ok;
+}
+
+bool DataLineReader::readHeadFrom(int fd, int maxLines)
+{
+    d->text.clear();
+    d->pos = 0;
+    return readHead(
         [fd](char *to, qsizetype size) -> qsizetype {
             for (;;) {
                 const ssize_t got = ::read(fd, to, size_t(size));
@@ -161,8 +170,6 @@ bool DataLineReader::openHeadAt(int folderFd, const char *name, int maxLines)
             }
         },
         maxLines);
-    ::close(fd);
-    return ok;
 }
 #endif
 
@@ -214,10 +221,11 @@ bool DataLineReader::readHead(const std::function<qsizetype(char *, qsizetype)> 
         // non-ASCII UTF-8 makes the rest of the record worth reading.
         const qsizetype headEnd = readUntil(maxLines, 0);
         textEnd = headEnd >= 0 ? headEnd : bytes.size();
-        utf8Text = d->decodeUtf8(QByteArrayView(bytes).first(textEnd));
+        const QByteArrayView head = QByteArrayView(bytes).first(textEnd);
+        utf8Text = d->decodeUtf8(head);
         if (!utf8Text) {
             encoding = TextEncoding::ShiftJis;
-        } else if (headEnd >= 0 && !DecodesAlike(QByteArrayView(bytes).first(textEnd))) {
+        } else if (headEnd >= 0 && !DecodesAlike(head)) {
             const qsizetype recordEnd = readUntil(kDataFileLineCount, 0);
             encoding = EncodingOf(QByteArrayView(bytes).first(recordEnd >= 0 ? recordEnd : bytes.size()));
         }

@@ -106,6 +106,8 @@ public:
 #ifndef _WIN32
     // The same for a file of an open folder (no walk along the path).
     bool openHeadAt(int folderFd, const char *name, int maxLines);
+    // The same from a file already open (left open).
+    bool readHeadFrom(int fd, int maxLines);
 #endif
     // Uses bytes already in memory.
     void setBytes(const QByteArray &bytes);

@@ -27,6 +27,14 @@ struct ListedFile {
     FileStamp stamp;     // filled only when asked for
 };
 
+// Whether the folder listing gives the stamps for nothing (else each costs a
+// status call, and a file about to be read can take its stamp when opened).
+#ifdef _WIN32
+inline constexpr bool kListingHasStamps = true;
+#else
+inline constexpr bool kListingHasStamps = false;
+#endif
+
 // The folder as the operating system spells it, ending in a separator.
 NativeString NativeFolder(const QString &folder);
 QString FromNative(const NativeString &name);
@@ -46,9 +54,15 @@ public:
     ~DataFolderHandle();
     DataFolderHandle(const DataFolderHandle &) = delete;
     DataFolderHandle &operator=(const DataFolderHandle &) = delete;
-    bool openHead(DataLineReader &reader, const NativeString &name, int maxLines);
+    // Opens the file and reads its head; `stamp`, when given, receives the
+    // size and time of the file opened (size -1 when it is no regular file).
+    bool openHead(DataLineReader &reader, const NativeString &name, int maxLines, FileStamp *stamp = nullptr);
 
 private:
+    // The size and time of a file of the folder by its name; size -1 when it
+    // is missing or no regular file.
+    FileStamp stampOf(const NativeString &name) const;
+
     NativeString m_path;
     int m_fd = -1;
 };
@@ -58,8 +72,9 @@ enum class EntryRead {
     NotDataFile,   // line 1 lacks the header text: no entry
     Unreadable,    // the file could not be opened or read (perhaps for now)
 };
-// Reads the first 21 lines of a data file into the entry (FileName untouched).
+// Reads the first 21 lines of a data file into the entry (FileName untouched)
+// and, when asked, the stamp of the file as it was opened.
 EntryRead ReadIndexEntry(DataLineReader &reader, DataFolderHandle &folder, const NativeString &name,
-                         DataIndexEntry &entry);
+                         DataIndexEntry &entry, FileStamp *stamp = nullptr);
 
 }  // namespace vt27

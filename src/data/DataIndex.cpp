@@ -9,6 +9,9 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <type_traits>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -97,6 +100,7 @@ void assignDataNumber(QString &target, double value)
 }
 
 using NativeChar = NativeString::value_type;
+using UnsignedChar = std::make_unsigned_t<NativeChar>;
 
 NativeChar upperAscii(NativeChar c) { return c >= 'a' && c <= 'z' ? NativeChar(c - 'a' + 'A') : c; }
 
@@ -110,6 +114,21 @@ bool hasDataFileExtension(const NativeString &name)
             return false;
     return true;
 }
+
+#ifndef Q_OS_WIN
+// Only a regular file has a stamp: anything else never takes an entry.
+FileStamp stampFrom(const struct stat &st)
+{
+    if (!S_ISREG(st.st_mode))
+        return {};
+#ifdef __APPLE__
+    const timespec &modified = st.st_mtimespec;
+#else
+    const timespec &modified = st.st_mtim;
+#endif
+    return {std::int64_t(st.st_size), std::int64_t(modified.tv_sec) * 1000000000 + modified.tv_nsec};
+}
+#endif
 
 }  // namespace
 
@@ -128,17 +147,49 @@ DataFolderHandle::~DataFolderHandle()
 #endif
 }
 
-bool DataFolderHandle::openHead(DataLineReader &reader, const NativeString &name, int maxLines)
+bool DataFolderHandle::openHead(DataLineReader &reader, const NativeString &name, int maxLines, FileStamp *stamp)
 {
 #ifndef Q_OS_WIN
-    if (m_fd >= 0)
-        return reader.openHeadAt(m_fd, name.c_str(), maxLines);
+    if (m_fd >= 0) {
+        if (!stamp)
+            return reader.openHeadAt(m_fd, name.c_str(), maxLines);
+        // The stamp from the descriptor about to be read: no second walk to
+        // the file, and it describes the very file read.
+        const int fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st;
+        *stamp = ::fstat(fd, &st) == 0 ? stampFrom(st) : FileStamp{};
+        const bool ok = reader.readHeadFrom(fd, maxLines);
+        ::close(fd);
+        return ok;
+    }
 #endif
+    if (stamp)
+        *stamp = stampOf(name);
     const size_t folderLength = m_path.size();
     m_path += name;
     const bool ok = reader.openHead(m_path.c_str(), maxLines);
     m_path.resize(folderLength);
     return ok;
+}
+
+FileStamp DataFolderHandle::stampOf(const NativeString &name) const
+{
+#ifndef Q_OS_WIN
+    struct stat st;
+    if (m_fd >= 0)
+        return ::fstatat(m_fd, name.c_str(), &st, 0) == 0 ? stampFrom(st) : FileStamp{};
+#endif
+    std::error_code error;
+    const std::filesystem::path path(m_path + name);
+    if (!std::filesystem::is_regular_file(path, error))
+        return {};
+    FileStamp stamp;
+    stamp.size = std::int64_t(std::filesystem::file_size(path, error));
+    stamp.modified = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::filesystem::last_write_time(path, error).time_since_epoch()).count();
+    return error ? FileStamp{} : stamp;
 }
 
 bool ReadIndexEntry(DataLineReader &reader, DataIndexEntry &entry)
@@ -158,9 +209,9 @@ bool ReadIndexEntry(DataLineReader &reader, DataIndexEntry &entry)
 }
 
 EntryRead ReadIndexEntry(DataLineReader &reader, DataFolderHandle &folder, const NativeString &name,
-                         DataIndexEntry &entry)
+                         DataIndexEntry &entry, FileStamp *stamp)
 {
-    if (!folder.openHead(reader, name, kIndexHeadLines))
+    if (!folder.openHead(reader, name, kIndexHeadLines, stamp))
         return EntryRead::Unreadable;
     return ReadIndexEntry(reader, entry) ? EntryRead::Indexed : EntryRead::NotDataFile;
 }
@@ -168,11 +219,14 @@ EntryRead ReadIndexEntry(DataLineReader &reader, DataFolderHandle &folder, const
 // Data file names are digits and ".VDF": ASCII capitals are enough for the
 // order, which is the one desktop file systems list such folders in, so that
 // the day lists come out in time order on every platform.
+// Characters compare as unsigned numbers, as the names' own comparison does:
+// a name beyond ASCII sorts after the digits and letters, in the listing and
+// in the cache alike.
 bool IndexOrderLess(const NativeString &a, const NativeString &b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const NativeChar x = upperAscii(a[i]), y = upperAscii(b[i]);
+        const auto x = UnsignedChar(upperAscii(a[i])), y = UnsignedChar(upperAscii(b[i]));
         if (x != y)
             return x < y;
     }
@@ -238,13 +292,7 @@ std::vector<ListedFile> ListDataFiles(const NativeString &folder, bool withStamp
             struct stat st;
             if (::fstatat(dirFd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
-#ifdef __APPLE__
-            const timespec &modified = st.st_mtimespec;
-#else
-            const timespec &modified = st.st_mtim;
-#endif
-            file.stamp.size = std::int64_t(st.st_size);
-            file.stamp.modified = std::int64_t(modified.tv_sec) * 1000000000 + modified.tv_nsec;
+            file.stamp = stampFrom(st);
         } else if (e->d_type != DT_REG) {
             continue;
         }
@@ -257,29 +305,37 @@ std::vector<ListedFile> ListDataFiles(const NativeString &folder, bool withStamp
 
 void SortIndexOrder(std::vector<ListedFile> &files)
 {
-    // Sorted by keys in capitals, compared as plain bytes: a folder of a
-    // hundred thousand names sorts several times faster than through
-    // IndexOrderLess, with the same order.
+    // The first characters in capitals packed into integers (a name's end
+    // packs as 0, before any character), compared as numbers: a folder of a
+    // hundred thousand names sorts without a string compared or copied, in
+    // the order of IndexOrderLess, which settles names alike that far.
+    constexpr int kBits = 8 * int(sizeof(NativeChar));
+    constexpr size_t kPerWord = 64 / size_t(kBits);
     struct Keyed {
-        NativeString key;
-        ListedFile *file;
+        std::array<std::uint64_t, 3> key;
+        std::uint32_t at;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(files.size());
-    for (ListedFile &f : files) {
-        NativeString key = f.name;
-        for (NativeChar &c : key)
-            c = upperAscii(c);
-        keyed.push_back({std::move(key), &f});
+    std::vector<Keyed> keyed(files.size());
+    for (size_t k = 0; k < files.size(); ++k) {
+        const NativeString &name = files[k].name;
+        Keyed &e = keyed[k];
+        e.at = std::uint32_t(k);
+        for (size_t w = 0; w < e.key.size(); ++w) {
+            std::uint64_t word = 0;
+            for (size_t i = w * kPerWord; i < (w + 1) * kPerWord; ++i)
+                word = (word << (kBits % 64)) | (i < name.size() ? UnsignedChar(upperAscii(name[i])) : 0u);
+            e.key[w] = word;
+        }
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        const int order = a.key.compare(b.key);
-        return order != 0 ? order < 0 : a.file->name < b.file->name;
+    std::sort(keyed.begin(), keyed.end(), [&files](const Keyed &a, const Keyed &b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return IndexOrderLess(files[a.at].name, files[b.at].name);
     });
     std::vector<ListedFile> sorted;
     sorted.reserve(files.size());
-    for (Keyed &k : keyed)
-        sorted.push_back(std::move(*k.file));
+    for (const Keyed &k : keyed)
+        sorted.push_back(std::move(files[k.at]));
     files = std::move(sorted);
 }
 

@@ -22,11 +22,10 @@ namespace {
 // Raised whenever what a scan reads from a file, or how it reads it, changes:
 // a cache of another version is rebuilt.
 constexpr char kMagic[8] = {'V', 'T', '2', '7', 'I', 'D', 'X', '\0'};
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2;
 // File systems keep times as coarse as two seconds: a file changed within
 // this long before it was read is read again at the next scan.
 constexpr std::int64_t kSettleNanoseconds = 3'000'000'000;
-constexpr quint32 kLatin1Text = 0x80000000u;
 constexpr qint64 kMaxCacheBytes = qint64(1) << 31;
 
 constexpr quint8 kIndexed = 1, kSettled = 2;
@@ -36,39 +35,69 @@ QString DataIndexEntry::*const kTexts[] = {&DataIndexEntry::DataNumber, &DataInd
                                            &DataIndexEntry::Pm,         &DataIndexEntry::Ipm,  &DataIndexEntry::Vpm,
                                            &DataIndexEntry::Eta,        &DataIndexEntry::FF,   &DataIndexEntry::Er};
 
+// Numbers of the header are of fixed width; lengths in the entries take one
+// byte while below 128 (seven bits a byte, the high bit meaning "more").
 class Writer {
 public:
-    explicit Writer(QByteArray &out) : m_out(out) {}
+    // Writes on at the end of `out`, which is longer than what was written
+    // until done() (or the end of the writer).
+    explicit Writer(QByteArray &out, qsizetype expected = 0) : m_out(out), m_used(out.size())
+    {
+        m_out.resize(m_used + expected);
+    }
+    ~Writer() { done(); }
+    void done() { m_out.truncate(m_used); }
+    qsizetype used() const { return m_used; }
     template <typename T> void number(T value)
     {
         const T le = qToLittleEndian(value);
-        m_out.append(reinterpret_cast<const char *>(&le), sizeof le);
+        std::memcpy(grow(sizeof le), &le, sizeof le);
     }
+    void length(size_t value)
+    {
+        char *to = grow(10);
+        size_t n = 0;
+        for (; value >= 0x80; value >>= 7)
+            to[n++] = char(0x80 | (value & 0x7f));
+        to[n++] = char(value);
+        m_used -= qsizetype(10 - n);
+    }
+    void raw(const void *data, size_t size) { std::memcpy(grow(qsizetype(size)), data, size); }
     void bytes(const void *data, size_t size)
     {
-        number(quint32(size));
-        m_out.append(static_cast<const char *>(data), qsizetype(size));
+        length(size);
+        raw(data, size);
     }
+    // Latin-1 texts (all of a data file's usual ones) take a byte a character.
     void text(const QString &text)
     {
-        bool latin1 = true;
-        for (QChar c : text)
-            latin1 = latin1 && c.unicode() < 0x100;
-        if (latin1) {
-            number(quint32(text.size()) | kLatin1Text);
-            const qsizetype at = m_out.size();
-            m_out.resize(at + text.size());
-            char *to = m_out.data() + at;
-            for (QChar c : text)
-                *to++ = char(c.unicode());
+        const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype n = text.size();
+        char16_t all = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            all |= from[i];
+        if (all < 0x100) {
+            length(size_t(n) << 1 | 1);
+            char *to = grow(n);
+            for (qsizetype i = 0; i < n; ++i)
+                to[i] = char(from[i]);
         } else {
-            number(quint32(text.size()));
-            m_out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            length(size_t(n) << 1);
+            std::memcpy(grow(n * 2), from, size_t(n) * 2);
         }
     }
 
 private:
+    char *grow(qsizetype size)
+    {
+        if (m_used + size > m_out.size())
+            m_out.resize(std::max(m_out.size() * 2, m_used + size + 4096));
+        char *at = m_out.data() + m_used;
+        m_used += size;
+        return at;
+    }
     QByteArray &m_out;
+    qsizetype m_used;
 };
 
 // Every read is checked against the end: a damaged file fails, never reads
@@ -86,20 +115,36 @@ public:
         std::memcpy(&value, m_p - sizeof value, sizeof value);
         return qFromLittleEndian(value);
     }
+    size_t length()
+    {
+        size_t value = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            if (!take(1))
+                return 0;
+            const auto b = static_cast<unsigned char>(m_p[-1]);
+            value |= size_t(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                return value;
+        }
+        m_ok = false;
+        return 0;
+    }
     const char *bytes(size_t size) { return take(size) ? m_p - size : nullptr; }
     QString text()
     {
-        const quint32 head = number<quint32>();
-        const size_t length = head & ~kLatin1Text;
-        if (head & kLatin1Text) {
-            const char *p = bytes(length);
-            return p ? QString::fromLatin1(p, qsizetype(length)) : QString();
+        const size_t head = length();
+        const size_t size = head >> 1;
+        if (head & 1) {
+            const char *p = bytes(size);
+            return p ? QString::fromLatin1(p, qsizetype(size)) : QString();
         }
-        const char *p = bytes(length * 2);
-        if (!p)
+        const char *p = size <= size_t(m_end - m_p) / 2 ? bytes(size * 2) : nullptr;
+        if (!p) {
+            m_ok = false;
             return {};
-        QString text(qsizetype(length), Qt::Uninitialized);
-        std::memcpy(text.data(), p, length * 2);
+        }
+        QString text(qsizetype(size), Qt::Uninitialized);
+        std::memcpy(text.data(), p, size * 2);
         return text;
     }
 
@@ -118,9 +163,10 @@ private:
     bool m_ok = true;
 };
 
-quint32 checksum(const char *data, qsizetype size)
+// The checksum of the bytes, or of the bytes following those of `before`.
+quint32 checksum(const char *data, qsizetype size, quint32 before = 0)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
+    uLong crc = before;
     while (size > 0) {
         const uInt part = uInt(std::min<qsizetype>(size, 1 << 30));
         crc = crc32(crc, reinterpret_cast<const Bytef *>(data), part);
@@ -144,8 +190,10 @@ QByteArray header(const QString &dataFolder, quint32 count)
     Writer w(out);
     w.number(kVersion);
     const QByteArray folder = dataFolder.toUtf8();
-    w.bytes(folder.constData(), size_t(folder.size()));
+    w.number(quint32(folder.size()));
+    w.raw(folder.constData(), size_t(folder.size()));
     w.number(count);
+    w.done();
     return out;
 }
 
@@ -175,7 +223,7 @@ bool loadCache(const QString &path, const QString &dataFolder, std::vector<DataI
         return false;
     files.resize(count);
     for (DataIndexCache::File &f : files) {
-        const quint32 nameSize = r.number<quint32>();
+        const size_t nameSize = r.length();
         const char *name = r.bytes(nameSize);
         if (!name || nameSize % sizeof(NativeString::value_type) != 0)
             break;
@@ -248,8 +296,10 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
 
     const std::int64_t settledBefore = nowNanoseconds() - kSettleNanoseconds;
     const NativeString path = NativeFolder(dataFolder);
-    std::vector<ListedFile> listed = ListDataFiles(path, true);
-    m_counts.listed = int(listed.size());
+    // A known folder is listed with its stamps (most of its files are
+    // known); the files of a new one take theirs when they are read.
+    const bool stampsListed = kListingHasStamps || !m_files.empty();
+    std::vector<ListedFile> listed = ListDataFiles(path, stampsListed);
 
     // Known files take their place from the cache, which is in index order;
     // only new names are sorted, then merged in.
@@ -263,11 +313,13 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
     std::vector<ListedFile> fresh;
     for (ListedFile &l : listed) {
         const auto it = m_byName.find(std::basic_string_view<NativeString::value_type>(l.name));
-        if (it != m_byName.end())
-            atCached[it->second] = &l;
-        else
+        if (it == m_byName.end()) {
             fresh.push_back(std::move(l));
+            continue;
+        }
+        atCached[it->second] = &l;
     }
+    m_counts.listed = int(listed.size());
     SortIndexOrder(fresh);
     bool changed = !fresh.empty();
 
@@ -285,26 +337,26 @@ void DataIndexCache::Scan(const QString &dataFolder, DataIndex &index)
     next.reserve(listed.size());
     DataLineReader reader;
     DataFolderHandle handle(path);
-    auto readFile = [&](const ListedFile &l, const File *known) {
-        File file;
-        file.name = l.name;
+    auto readFile = [&](ListedFile &l, const File *known) {
+        File &file = next.emplace_back();
         file.stamp = l.stamp;
-        const EntryRead read = ReadIndexEntry(reader, handle, l.name, file.entry);
+        const EntryRead read =
+            ReadIndexEntry(reader, handle, l.name, file.entry, stampsListed ? nullptr : &file.stamp);
         ++m_counts.read;
         file.indexed = read == EntryRead::Indexed;
         if (file.indexed)
             file.entry.FileName = FromNative(l.name);
         else
             file.entry = {};
+        file.name = std::move(l.name);
         // An unreadable file is tried again at every scan.
-        file.settled = read != EntryRead::Unreadable && l.stamp.size >= 0 && l.stamp.modified < settledBefore;
+        file.settled = read != EntryRead::Unreadable && file.stamp.size >= 0 && file.stamp.modified < settledBefore;
         changed = changed || !known || known->stamp != file.stamp || known->settled != file.settled ||
                   known->indexed != file.indexed;
-        next.push_back(std::move(file));
     };
     size_t f = 0;
     for (size_t k = 0; k < m_files.size(); ++k) {
-        const ListedFile *l = atCached[k];
+        ListedFile *l = atCached[k];
         if (!l) {
             changed = true;   // a deleted file
             continue;
@@ -332,11 +384,12 @@ void DataIndexCache::fillIndex(DataIndex &index)
     size_t count = 0;
     for (const File &f : m_files)
         count += f.indexed ? 1 : 0;
-    index.Entries.resize(count);
-    size_t k = 0;
+    // Copies share the texts: only references are counted.
+    index.Entries.clear();
+    index.Entries.reserve(count);
     for (const File &f : m_files)
         if (f.indexed)
-            index.Entries[k++] = f.entry;
+            index.Entries.push_back(f.entry);
     m_filled = &index;
     m_filledData = index.Entries.data();
     m_filledSize = index.Entries.size();
@@ -370,25 +423,42 @@ bool DataIndexCache::save()
     for (; t < theirs.size(); ++t)
         all.push_back(&theirs[t]);
 
-    QByteArray payload;
-    payload.reserve(qsizetype(all.size()) * 160);
-    Writer w(payload);
-    for (const File *f : all) {
-        w.bytes(f->name.data(), f->name.size() * sizeof(NativeString::value_type));
-        w.number(f->stamp.size);
-        w.number(f->stamp.modified);
-        w.number(quint8((f->indexed ? kIndexed : 0) | (f->settled ? kSettled : 0)));
-        if (f->indexed)
-            for (QString DataIndexEntry::*text : kTexts)
-                w.text(f->entry.*text);
-    }
-    QByteArray bytes = header(m_dataFolder, quint32(all.size()));
-    Writer(bytes).number(checksum(payload.constData(), payload.size()));
-    bytes += payload;
-
+    // Written a part of about a megabyte at a time, the checksum running
+    // along and filled in at the end.
     QSaveFile out(m_path);
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qsizetype kPart = qsizetype(1) << 20;
+    QByteArray part = header(m_dataFolder, quint32(all.size()));
+    const qint64 checksumAt = part.size();
+    Writer(part).number(quint32(0));
+    qsizetype payloadFrom = part.size();
+    quint32 sum = 0;
+    bool written = true;
+    size_t k = 0;
+    do {
+        {
+            Writer w(part, kPart + 65536);
+            for (; k < all.size() && w.used() < kPart; ++k) {
+                const File &f = *all[k];
+                w.bytes(f.name.data(), f.name.size() * sizeof(NativeString::value_type));
+                w.number(f.stamp.size);
+                w.number(f.stamp.modified);
+                w.number(quint8((f.indexed ? kIndexed : 0) | (f.settled ? kSettled : 0)));
+                if (f.indexed)
+                    for (QString DataIndexEntry::*text : kTexts)
+                        w.text(f.entry.*text);
+            }
+        }
+        sum = checksum(part.constData() + payloadFrom, part.size() - payloadFrom, sum);
+        written = written && out.write(part) == part.size();
+        part.truncate(0);
+        payloadFrom = 0;
+    } while (k < all.size());
+    const quint32 le = qToLittleEndian(sum);
+    if (!written || !out.seek(checksumAt) || out.write(reinterpret_cast<const char *>(&le), sizeof le) != sizeof le ||
+        !out.commit())
         return false;
     m_diskStamp = stampOf(m_path);
     return true;

@@ -3,6 +3,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace vt27 {
 
@@ -40,21 +43,47 @@ static QString decodeShiftJis(QByteArrayView bytes, bool *clean)
 
 bool DecodesAlike(QByteArrayView bytes)
 {
-    // Which single bytes the platform's Shift_JIS table reads as ASCII does.
-    static const std::array<bool, 128> alike = [] {
-        std::array<bool, 128> table{};
+    // Which single bytes the platform's Shift_JIS table reads as ASCII does:
+    // all but a few control codes, which are looked for eight bytes at a time
+    // beside any byte beyond ASCII.
+    struct Table {
+        std::array<bool, 128> alike{};
+        std::vector<std::uint64_t> unlike;   // each such byte in all eight places
+    };
+    static const Table table = [] {
+        Table t;
         QByteArray ascii(128, '\0');
         for (int b = 0; b < 128; ++b)
             ascii[b] = char(b);
         bool clean = false;
         const QString text = decodeShiftJis(ascii, &clean);
-        for (int b = 0; b < 128; ++b)
-            table[size_t(b)] = text.size() == 128 && text[b].unicode() == b;
-        return table;
+        for (int b = 0; b < 128; ++b) {
+            t.alike[size_t(b)] = text.size() == 128 && text[b].unicode() == b;
+            if (!t.alike[size_t(b)])
+                t.unlike.push_back(0x0101010101010101u * std::uint64_t(b));
+        }
+        return t;
     }();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 128 || !alike[b])
+    const char *p = bytes.data();
+    size_t n = size_t(bytes.size());
+    if (table.unlike.size() <= 8) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+        std::uint64_t found = 0;   // a high bit marks a byte beyond ASCII or an unlike one
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            found |= w;
+            for (const std::uint64_t u : table.unlike) {
+                const std::uint64_t x = w ^ u;   // a zero byte where w holds u
+                found |= (x - kOnes) & ~x;
+            }
+        }
+        if (found & kHigh)
+            return false;
+    }
+    for (; n > 0; ++p, --n) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b >= 128 || !table.alike[b])
             return false;
     }
     return true;
