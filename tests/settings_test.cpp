@@ -496,3 +496,26 @@ TEST_F(SettingsFile, CommentsAtTheTopStayWhereTheyAre)
         EXPECT_EQ(saves[1], saves[2]) << c.file.toPercentEncoding().toStdString();
     }
 }
+
+TEST_F(SettingsFile, AStrayLineLikeAByteOrderMarkNeverOpensTheFile)
+{
+    // Found by fuzzing: a stray line beginning with the bytes FE FF came to
+    // the top on a save, and the next load took the whole file for UTF-16,
+    // losing every section.
+    const QByteArray marks[] = {"\xFE\xFF", "\xFF\xFE", "\xEF\xBB\xBF"};
+    for (const QByteArray &mark : marks) {
+        QByteArray text = "[]\n" + mark + "\xEF\xE6\xE6lt\r\n[Auto ]:r]\n[Folder]\nData=x\n";
+        QList<QByteArray> saves;
+        for (int k = 0; k < 3; ++k) {
+            ProfileFile f;
+            ASSERT_TRUE(f.loadBytes(text));
+            EXPECT_EQ(f.value(QStringLiteral("Folder"), QStringLiteral("Data")).value_or(QString()),
+                      k == 0 ? QStringLiteral("x") : QStringLiteral("y"))
+                << "save " << k << ": " << text.toPercentEncoding().toStdString();
+            f.setValue(QStringLiteral("Folder"), QStringLiteral("Data"), QStringLiteral("y"));
+            text = f.toBytes();
+            saves.append(text);
+        }
+        EXPECT_EQ(saves[1], saves[2]) << saves[1].toPercentEncoding().toStdString();
+    }
+}

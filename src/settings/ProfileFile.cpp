@@ -230,6 +230,10 @@ QByteArray ProfileFile::toBytes() const
     }
     bytes.replace("\r", "");
     bytes.replace("\n", "\r\n");
+    // A kept stray line whose bytes look like a byte-order mark must not open
+    // the file, or the next load would read it in another encoding.
+    if (!d->bom && (bytes.startsWith(kBom) || bytes.startsWith(kUtf16LeBom) || bytes.startsWith(kUtf16BeBom)))
+        bytes.prepend("\r\n");
     if (d->bom)
         bytes.prepend(kBom);
     if (d->utf16) {
