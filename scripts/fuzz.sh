@@ -3,15 +3,21 @@
 # each one: first once over its committed corpus (every input must pass), then
 # fuzzing for a while. New inputs and findings stay in build-fuzz/; a finding
 # fails the run.
-#   scripts/fuzz.sh [-t seconds per target] [target ...]   (default 60 s, all)
+#   scripts/fuzz.sh [-t seconds | -n runs] [target ...]   (default -t 60, all)
+# -t fuzzes each target for that long from what earlier runs found. -n makes
+# exactly that many runs from the committed corpus alone, with a fixed seed and
+# a fixed hash seed: the same inputs on every machine, so a run that passed
+# once passes again (CI uses it; new findings come from the long -t runs).
 # A target is the file name without _fuzz.cpp, e.g. datafile.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=60
-while getopts t: opt; do
+runs=
+while getopts t:n: opt; do
   case $opt in
     t) seconds=$OPTARG ;;
-    *) echo "usage: $0 [-t seconds] [target ...]" >&2; exit 2 ;;
+    n) runs=$OPTARG ;;
+    *) echo "usage: $0 [-t seconds | -n runs] [target ...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -45,13 +51,20 @@ for t in "${targets[@]}"; do
   corpus=fuzz/corpus/$t
   work=build-fuzz/corpus/$t
   findings=build-fuzz/findings/$t
+  if [ -n "$runs" ]; then
+    rm -rf "$work"
+    limit=(-runs="$runs" -seed=1)
+    export QT_HASH_SEED=0
+  else
+    limit=(-max_total_time="$seconds")
+  fi
   mkdir -p "$work" "$findings"
   echo "== $t: corpus ($(ls "$corpus" | wc -l) inputs)"
   if ! "$program" -runs=0 "$corpus" > "build-fuzz/$t-corpus.log" 2>&1; then
     tail -n 40 "build-fuzz/$t-corpus.log"; failed+=("$t (corpus)"); continue
   fi
-  echo "== $t: fuzzing ${seconds} s"
-  if ! "$program" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
+  if [ -n "$runs" ]; then echo "== $t: fuzzing $runs runs"; else echo "== $t: fuzzing $seconds s"; fi
+  if ! "$program" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$findings/" \
       "$work" "$corpus" > "build-fuzz/$t-fuzz.log" 2>&1; then
     tail -n 40 "build-fuzz/$t-fuzz.log"; failed+=("$t (fuzzing)"); continue
   fi
