@@ -140,6 +140,8 @@ bool ProfileFile::loadBytes(const QByteArray &input)
         if (isOtherLine(line) || line.trimmed().startsWith(kKeptLineMark))
             line.prepend(kKeptLineMark);
     }
+    // The leading blank line keeps the parser from taking a comment at the
+    // top for the file's own comment, which it writes back spaced apart.
     const QByteArray body = "\n" + head.join(QByteArrayView("\n"));
     d->ini.LoadData(body.constData(), static_cast<size_t>(body.size()));
     return true;
