@@ -6,8 +6,8 @@
 #   scripts/fuzz.sh [-t seconds | -n runs] [target ...]   (default -t 60, all)
 # -t fuzzes each target for that long from what earlier runs found. -n makes
 # exactly that many runs from the committed corpus alone, with a fixed seed and
-# a fixed hash seed: the same inputs on every machine, so a run that passed
-# once passes again (CI uses it; new findings come from the long -t runs).
+# a fixed hash seed: largely the same inputs on every machine (not bit for
+# bit), so CI seldom meets a new input; new findings come from the long -t runs.
 # A target is the file name without _fuzz.cpp, e.g. datafile.
 set -euo pipefail
 cd "$(dirname "$0")/.."
